@@ -1,0 +1,41 @@
+#pragma once
+// Profiles (.visp, .trmp, .prdp), colour palettes (.colp) and the project file
+// (.srp). Profile and palette names are relative to the settings folder
+// (GPR.SETDIR), extension included; the project file path is absolute.
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+
+namespace stridula {
+
+class AppState;
+
+// The ROOT text of a visualization profile.
+inline constexpr const char* kProfileRootText = "Tolvik Software";
+
+bool WRITECUEP(AppState& st, const std::string& name, const TCH& ch);
+void READCUEP(AppState& st, const std::string& name, TCH& ch);  // unchanged when missing
+bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh);
+void READMODP(AppState& st, const std::string& name, TMH& mh);
+bool WRITEPREDP(AppState& st, const std::string& name, const TPH& ph);
+void READPREDP(AppState& st, const std::string& name, TPH& ph);
+
+// Reads a palette when the file exists and its extension is exactly ".colp".
+// Lines 2..7 that are not integers leave the record unchanged (false).
+bool READECP(AppState& st, const std::string& name, TECP& ecp);
+// Writes a palette as the seven lines it is read from (used for the shipped
+// palettes; the program itself only reads palettes).
+bool writePaletteFile(const std::string& path, const TECP& ecp);
+
+// Clean names of the profile files in the settings folder with the extension.
+std::vector<std::string> GETPROFILES(AppState& st, const std::string& ext);
+
+// Project file: the 2584-byte TPROJECT with zeros after each of the eight
+// folder strings' length.
+bool SAVEPROJECT(AppState& st, const std::string& path);
+// False when missing; "npjf" and false for a short file (the part read has
+// overwritten GPR).
+bool READPROJECT(AppState& st, const std::string& path);
+
+}  // namespace stridula

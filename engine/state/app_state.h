@@ -1,0 +1,100 @@
+#pragma once
+// The process-wide application state: the open project, the objects open in
+// the editors, the keep-running flags, the picture geometry, the memory budget
+// and the calibration constant. One object, created at start-up and handed to
+// the engine; it is read and written on the thread that drives commands, except
+// the keep-running flags, which are atomic so a Stop from another thread (the
+// progress window, a signal handler) is seen by a running command.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/records.h"
+#include "state/options.h"
+#include "ui/ui.h"
+
+namespace stridula {
+
+// Picture geometry of the editors, from a screen size and resolution.
+struct Geometry {
+  std::int32_t GX = 0, GY = 0;     // data area, pixels
+  std::int32_t GX0 = 0;            // strip left of the data area (y-scale)
+  std::int32_t GXSW = 0, GXSH = 0; // x-scale strip
+  std::int32_t GYSW = 0, GYSH = 0; // y-scale strip
+  std::int32_t GGH = 0;            // graph strip height
+  std::int32_t GPPIX = 96, GPPIY = 96;
+  double GPPIXSF = 1.0, GPPIYSF = 1.0;
+};
+
+// Geometry for a screen of width x height pixels at ppiX x ppiY pixels per inch.
+Geometry computeGeometry(int screenWidth, int screenHeight, int ppiX, int ppiY);
+
+// Screen assumed when there is no screen to ask (headless runs).
+inline constexpr int kHeadlessScreenWidth = 1920;
+inline constexpr int kHeadlessScreenHeight = 1080;
+inline constexpr int kHeadlessPpi = 96;
+
+inline constexpr double kDefaultCalibration = 0.00005;
+
+class ProgressReporter;
+
+class AppState {
+ public:
+  explicit AppState(UI& ui);
+  ~AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  UI& ui() { return *ui_; }
+  void setUI(UI& ui) { ui_ = &ui; }
+  ProgressReporter& progress() { return *progress_; }
+  Options& options() { return options_; }
+  const Options& options() const { return options_; }
+
+  // Sets GAPPPATH (with trailing separator) and GSETDIR from it.
+  void setAppPath(const std::string& folder);
+
+  // --- the named globals ---
+  std::string GAPPPATH;   // folder of the executable, trailing "/"
+  std::string GSETDIR;    // GAPPPATH + "Settings/": default settings folder
+  std::string GAPPSETPATH;  // per-user settings file
+
+  TPROJECT GPR;
+  std::unique_ptr<TCUE> GCUE;
+  std::unique_ptr<TMODEL> GTMA;
+  std::unique_ptr<TPREDICATE> GPMA;
+
+  // keep-running flags: set by a command when it starts, polled between items,
+  // cleared by Stop
+  std::atomic<bool> GFLTR{false};
+  std::atomic<bool> GCFSCAN{false};
+  std::atomic<bool> GCFBATCHSCAN{false};
+  std::atomic<bool> GFGEN{false};
+  std::atomic<bool> GPLY{false};
+  std::atomic<bool> GMON{false};
+
+  bool GUPDATE = false;   // object trees need a refresh
+  bool GNEWCUEG = false;
+
+  std::int64_t GMAXMLOAD = 0;  // memory budget, bytes
+  Geometry geometry;           // GX, GY, ...
+  std::int32_t GMONICON = 0;
+  std::int32_t GXDB = 3;
+  double GCCAL = kDefaultCalibration;
+  std::string GCF1, GCF2;      // calibration files, audio-relative
+
+  // Stop: clears GCFSCAN, GFGEN, GFLTR and GCFBATCHSCAN (after the caller
+  // has confirmed with "abrt").
+  void stopAll();
+
+  // Recomputes the geometry for a screen (start-up).
+  void setScreen(int width, int height, int ppiX, int ppiY);
+
+ private:
+  UI* ui_;
+  Options options_;
+  std::unique_ptr<ProgressReporter> progress_;
+};
+
+}  // namespace stridula
