@@ -7,8 +7,11 @@
 // progress window, a signal handler) is seen by a running command.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/records.h"
 #include "state/options.h"
@@ -38,6 +41,18 @@ inline constexpr int kHeadlessPpi = 96;
 inline constexpr double kDefaultCalibration = 0.00005;
 
 class ProgressReporter;
+
+// Calls into parts of the system that may not exist in every program (the
+// desktop app's trees and editors, later subsystems). Each does nothing until
+// someone sets it; all run on the thread that drives commands.
+struct Hooks {
+  std::function<void(int kind)> refreshTree;   // 0 visualizations, 1 terminals, 2 predicates, 3 annotations
+  std::function<void()> refreshAllTrees;
+  std::function<void()> closeEditors;          // close the visualization, terminal and predicate
+  std::function<void()> applyCalibration;      // recompute GCCAL from GCF1/GCF2
+  std::function<void(const std::string&)> projectOpened;  // project file path
+  std::function<void()> projectClosed;
+};
 
 class AppState {
  public:
@@ -83,6 +98,15 @@ class AppState {
   std::int32_t GXDB = 3;
   double GCCAL = kDefaultCalibration;
   std::string GCF1, GCF2;      // calibration files, audio-relative
+  bool calibrationEnabled = false;
+
+  // Manual-annotation keys of the open project: (key, terminal name) in order.
+  std::vector<std::pair<std::string, std::string>> manualAnnotationKeys;
+
+  Hooks hooks;
+
+  // Workers for batch work over many files; 0 means one per core.
+  unsigned jobs = 0;
 
   // Stop: clears GCFSCAN, GFGEN, GFLTR and GCFBATCHSCAN (after the caller
   // has confirmed with "abrt").

@@ -1,0 +1,114 @@
+// stridula commands | batch "COMMAND" ...
+#include <iostream>
+
+#include "cli_commands.h"
+#include "commands/registry.h"
+#include "project/project.h"
+#include "util/messages.h"
+
+namespace stridula::cli {
+namespace {
+
+std::pair<std::string, std::string> splitPair(const std::string& s, const char* what) {
+  const auto eq = s.find('=');
+  if (eq == std::string::npos) throw UsageError(std::string(what) + " needs KEY=VALUE: " + s);
+  return {s.substr(0, eq), s.substr(eq + 1)};
+}
+
+void printCommands() {
+  for (const auto& c : commandRegistry().all()) {
+    std::cout << c.name << "\n";
+    std::cout << "  sets: " << objectSetName(c.setA);
+    if (c.setB != ObjectSet::None) std::cout << ", " << objectSetName(c.setB);
+    std::cout << "\n";
+    if (!c.settings) continue;
+    // Defaults computed from a selection need one; show the static rows.
+    static NullUI silent;
+    AppState probe(silent);
+    for (const auto& row : c.settings(probe, CommandInput{}).rows()) {
+      std::cout << "  setting: " << row.key << " = " << row.value;
+      if (!row.picks.empty()) {
+        std::cout << " (picks:";
+        for (const auto& p : row.picks) std::cout << " \"" << p << "\"";
+        std::cout << ")";
+      }
+      std::cout << "\n";
+    }
+  }
+}
+
+}  // namespace
+
+void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
+  app.add_subcommand("commands", "List every batch command with its object sets and settings")->callback(printCommands);
+
+  struct BatchArgs {
+    std::string command, project;
+    std::vector<std::string> a, b, set, answer;
+    bool yes = false, no = false;
+    unsigned jobs = 0;
+  };
+  auto args = std::make_shared<BatchArgs>();
+  auto* b = app.add_subcommand("batch", "Run a batch command on a project's files");
+  b->add_option("COMMAND", args->command, "Command name as `stridula commands` lists it")->required();
+  b->add_option("--project", args->project, "Project file (.srp)")->required();
+  b->add_option("--a", args->a, "Path in set A (relative to its folder; a folder selects every file below it)");
+  b->add_option("--b", args->b, "Path in set B");
+  b->add_option("--set", args->set, "Setting KEY=VALUE");
+  b->add_option("--answer", args->answer, "Answer an input box by its prompt: PROMPT=TEXT");
+  auto* yes = b->add_flag("--yes", args->yes, "Answer every question with Yes");
+  auto* no = b->add_flag("--no", args->no, "Answer every question with No");
+  yes->excludes(no);
+  b->add_option("--jobs", args->jobs, "Workers for work over many files (default: one per core)");
+
+  b->callback([&st, &ui, args, &status] {
+    const BatchCommand* cmd = commandRegistry().find(args->command);
+    if (!cmd) throw UsageError("unknown command \"" + args->command + "\" (see `stridula commands`)");
+    if (!args->b.empty() && cmd->setB == ObjectSet::None)
+      throw UsageError("\"" + cmd->name + "\" has no set B");
+    for (const auto& a : args->answer) ui.answers.insert(splitPair(a, "--answer"));
+    if (args->yes) ui.yesNo = true;
+    if (args->no) ui.yesNo = false;
+    st.jobs = args->jobs;
+
+    if (!OPENPROJECTQ(st, args->project)) {
+      status = 1;
+      return;
+    }
+    CommandInput in;
+    auto listA = buildFileList(st, cmd->setA, args->a);
+    auto listB = cmd->setB == ObjectSet::None ? std::optional<std::vector<std::string>>(std::vector<std::string>{})
+                                              : buildFileList(st, cmd->setB, args->b);
+    if (!listA || !listB) {
+      status = 1;
+      CLOSEPROJECT(st);
+      return;
+    }
+    in.a = std::move(*listA);
+    in.b = std::move(*listB);
+    const bool monitor = cmd->name == "Monitor Audio-Input";
+    if (cmd->wizard < 3 && in.a.empty()) {
+      ui.message("Count = 0");
+      status = 1;
+    } else if (cmd->wizard == 3 && (monitor ? in.a.empty() && in.b.empty() : in.a.empty() || in.b.empty())) {
+      ui.message(K2S("ws"));
+      status = 1;
+    }
+    if (status != 0) {
+      CLOSEPROJECT(st);
+      return;
+    }
+    if (cmd->settings) in.settings = cmd->settings(st, in);
+    for (const auto& s : args->set) {
+      auto [key, value] = splitPair(s, "--set");
+      if (!in.settings.find(key)) throw UsageError("\"" + cmd->name + "\" has no setting \"" + key + "\"");
+      if (!in.settings.set(key, value)) throw UsageError("\"" + value + "\" is not a choice of \"" + key + "\"");
+    }
+    st.GUPDATE = true;
+    const bool ran = cmd->run(st, in);
+    if (!ran || ui.unanswered()) status = 1;
+    CLOSEPROJECT(st);
+  });
+}
+
+}  // namespace stridula::cli

@@ -1,0 +1,103 @@
+#include "commands/registry.h"
+
+#include <stdexcept>
+
+#include "database/database_commands.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/paths.h"
+
+namespace stridula {
+
+std::string objectSetName(ObjectSet s) {
+  switch (s) {
+    case ObjectSet::None: return "";
+    case ObjectSet::Waves: return "Waves";
+    case ObjectSet::Cues: return "Cues";
+    case ObjectSet::Terminals: return "Terminals";
+    case ObjectSet::Predicates: return "Predicates";
+    case ObjectSet::Datasets: return "Datasets";
+    case ObjectSet::SLDatasets: return "SLDatasets";
+    case ObjectSet::AllDatasets: return "AllDatasets";
+  }
+  return "";
+}
+
+std::string objectSetLabel(ObjectSet s) {
+  switch (s) {
+    case ObjectSet::Waves: return "Audio Files:";
+    case ObjectSet::Cues: return "Visualizations:";
+    case ObjectSet::Terminals: return "Terminals:";
+    case ObjectSet::Predicates: return "Predicates:";
+    case ObjectSet::Datasets: return "Terminal-Annotations:";
+    case ObjectSet::SLDatasets: return "Predicate-Annotations:";
+    case ObjectSet::AllDatasets:
+    case ObjectSet::None: return "";
+  }
+  return "";
+}
+
+std::string objectSetFolder(const AppState& st, ObjectSet s) {
+  const TPROJECT& p = st.GPR;
+  switch (s) {
+    case ObjectSet::None: return "";
+    case ObjectSet::Waves: return p.WAVEDIR.str();
+    case ObjectSet::Cues: return p.CUEDIR.str();
+    case ObjectSet::Terminals: return p.MODDIR.str();
+    case ObjectSet::Predicates: return p.PREDDIR.str();
+    case ObjectSet::Datasets: return p.TISRDIR.str();
+    case ObjectSet::SLDatasets: return p.PISRDIR.str();
+    case ObjectSet::AllDatasets: return withTrailingSeparator(p.PRJDIR.str()) + "Annotations/";
+  }
+  return "";
+}
+
+void CommandRegistry::add(BatchCommand cmd) {
+  if (find(cmd.name)) throw std::logic_error("command registered twice: " + cmd.name);
+  commands_.push_back(std::move(cmd));
+}
+
+const BatchCommand* CommandRegistry::find(const std::string& name) const {
+  for (const auto& c : commands_)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+const CommandRegistry& commandRegistry() {
+  static const CommandRegistry registry = [] {
+    CommandRegistry r;
+    registerDatabaseCommands(r);
+    return r;
+  }();
+  return registry;
+}
+
+std::optional<std::vector<std::string>> buildFileList(AppState& st, ObjectSet set,
+                                                      const std::vector<std::string>& selected) {
+  const std::string root = objectSetFolder(st, set);
+  std::vector<std::string> list;
+  for (const auto& sel : selected) {
+    std::string rel = toStoredSeparators(sel);
+    while (!rel.empty() && rel.back() == '\\') rel.pop_back();
+    if (rel.empty() || rel == ".") {  // the whole set
+      GETALLFILES(root, "", list);
+      continue;
+    }
+    if (!isContainedName(rel)) {
+      st.ui().message("Name not valid: " + sel);
+      return std::nullopt;
+    }
+    const std::string abs = joinPath(root, rel);
+    if (DIREXISTS(abs)) {
+      GETALLFILES(root, toNativeSeparators(rel), list);
+    } else if (FILEEXISTS(abs)) {
+      list.push_back(rel);
+    } else {
+      st.ui().message(K2S("nf") + " " + sel);
+      return std::nullopt;
+    }
+  }
+  return list;
+}
+
+}  // namespace stridula

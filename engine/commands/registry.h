@@ -1,0 +1,68 @@
+#pragma once
+// The batch command registry: every batch command is declared once with its
+// name (as the wizards show it), its object sets, its settings rows with their
+// defaults and pick lists, and its routine. The desktop wizards and
+// `stridula batch` both fill a command's settings from here and call its routine
+// with file lists relative to the sets' folders.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/settings_table.h"
+#include "state/app_state.h"
+
+namespace stridula {
+
+// Object sets a wizard picks from, and the folder each stands for.
+enum class ObjectSet { None, Waves, Cues, Terminals, Predicates, Datasets, SLDatasets, AllDatasets };
+
+// Set name as the wizards use it ("Waves", "AllDatasets" ...).
+std::string objectSetName(ObjectSet s);
+// Folder of a set in the open project (absolute, trailing "/"); empty for None.
+std::string objectSetFolder(const AppState& st, ObjectSet s);
+// Summary label ("Audio Files:" ...).
+std::string objectSetLabel(ObjectSet s);
+
+struct CommandInput {
+  std::vector<std::string> a;  // relative to the folder of set A ("\" separated)
+  std::vector<std::string> b;  // relative to the folder of set B
+  SettingsTable settings;
+};
+
+struct BatchCommand {
+  std::string name;
+  int wizard = 1;  // 1: one set, no settings; 2: one set and settings; 3: two sets and settings
+  ObjectSet setA = ObjectSet::None;
+  ObjectSet setB = ObjectSet::None;
+  // Builds the settings table with its defaults; may read the first selected
+  // objects (computed defaults). Empty function: no settings.
+  std::function<SettingsTable(AppState&, const CommandInput&)> settings;
+  // Runs the command. True when it ran; false when it reported an error or
+  // was cancelled (messages went through the UI).
+  std::function<bool(AppState&, const CommandInput&)> run;
+};
+
+class CommandRegistry {
+ public:
+  // Throws std::logic_error on a duplicate name (a programming error).
+  void add(BatchCommand cmd);
+  const BatchCommand* find(const std::string& name) const;
+  const std::vector<BatchCommand>& all() const { return commands_; }
+
+ private:
+  std::vector<BatchCommand> commands_;
+};
+
+// The registry with every command of the system registered.
+const CommandRegistry& commandRegistry();
+
+// Builds a file list for a set from selected paths, as a wizard's tree does: a
+// folder contributes every file below it, a file itself. Paths are relative to
+// the set's folder (either separator) and must stay inside it; a path that
+// does not exist or leaves the folder is reported with its name and makes the
+// result nullopt.
+std::optional<std::vector<std::string>> buildFileList(AppState& st, ObjectSet set,
+                                                      const std::vector<std::string>& selected);
+
+}  // namespace stridula

@@ -1,0 +1,157 @@
+#include "project/default_settings.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "core/record_layout.h"
+#include "files/profiles.h"
+#include "util/files.h"
+#include "util/numformat.h"
+#include "util/paths.h"
+
+namespace stridula {
+namespace {
+
+TECP palette(bool inv, int r1, int r2, int g1, int g2, int b1, int b2) {
+  TECP e;
+  e.INV = inv;
+  e.RED1 = r1;
+  e.RED2 = r2;
+  e.GREEN1 = g1;
+  e.GREEN2 = g2;
+  e.BLUE1 = b1;
+  e.BLUE2 = b2;
+  return e;
+}
+
+template <std::size_t N>
+bool writeBytes(const std::string& path, const std::uint8_t (&bytes)[N], bool overwrite) {
+  if (!overwrite && FILEEXISTS(path)) return true;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes), N);
+  return static_cast<bool>(f);
+}
+
+}  // namespace
+
+TECP ECP_RGB3() { return palette(false, 712, 100, 484, 100, 256, 100); }
+TECP ECP_BW1() { return palette(false, 512, 100, 512, 100, 512, 100); }
+
+const std::vector<std::pair<std::string, TECP>>& shippedPalettes() {
+  // Each channel ramps up over the 255 indices before its start, stays at full
+  // intensity for its width and ramps down over the next 255.
+  static const std::vector<std::pair<std::string, TECP>> palettes = {
+      {"Default", ECP_RGB3()},
+      {"Black and White", ECP_BW1()},
+      {"Black and White Inverted", palette(true, 512, 100, 512, 100, 512, 100)},
+      {"Hot", palette(false, 300, 2000, 600, 2000, 900, 2000)},    // black, red, yellow, white
+      {"Ocean", palette(false, 900, 2000, 600, 2000, 300, 2000)},  // black, blue, cyan, white
+      {"Green", palette(false, 5000, 0, 500, 2000, 5000, 0)},      // black to green
+  };
+  return palettes;
+}
+
+TCH defaultVisualizationProfile(const Geometry& g) {
+  TCH ch;
+  ch.WH.FTYPE = "MS PCM (.wav)";
+  ch.WH.FORMATCODE = 1;
+  ch.WH.SPS = 48000;
+  ch.WH.NOC = 1;
+  ch.WH.BPS = 16;
+  ch.WH.OFFSET = 44;
+  ch.WH.FMAX = 24000;
+  ch.SCRX = g.GX;
+  ch.SCRY = g.GY;
+  ch.T1 = 0;
+  ch.DT = 2 * 48000;
+  ch.F1 = 0;
+  ch.F2 = 24000;
+  ch.DF = 24000;
+  ch.MODE = "DFT";
+  ch.GAIN = 1.0;
+  ch.CSC = 1.0;
+  ch.LILO = 3;
+  ch.WF = 5;
+  ch.DFTWW = 512;
+  ch.BWW = 512;
+  ch.IWW = 64;
+  ch.BMAX = 256;
+  ch.LFB = 0;
+  ch.HFB = 256;
+  ch.DB = 256;
+  ch.SDT = static_cast<double>(ch.DT) / ch.SCRX;
+  ch.WW = static_cast<std::int32_t>(std::max<std::int64_t>(1, roundEven(ch.SDT)));
+  ch.ECP = ECP_RGB3();
+  ch.CCH = 1;
+  return ch;
+}
+
+TMH defaultTerminalProfile(const Geometry& g) {
+  const TCH ch = defaultVisualizationProfile(g);
+  const double du = 140.0;  // full scale of the dB scale
+  TMH mh;
+  mh.NOM = 1;
+  mh.MAXIMA = 0;
+  mh.PRCCP = mh.PRCCN = 1.0;
+  mh.THP = static_cast<double>(roundEven(du * 0.5));
+  mh.THN = static_cast<double>(roundEven(du * 0.25));
+  mh.XINC = mh.YINC = 1;
+  mh.XRADIUS = 2;
+  mh.YRADIUS = 2;
+  mh.CORR = 0;
+  mh.BGND = 1;
+  mh.PRCTH = 0.25;
+  mh.SMOOTH = 3;
+  mh.CSIM = 1.0;
+  mh.DY = 0.0;
+  mh.SL = g.GX / 10;
+  mh.SR = g.GX - mh.SL;
+  mh.ML = g.GX / 3;
+  mh.MR = g.GX - mh.ML;
+  mh.ST = ch.HFB - ch.DB / 25;
+  mh.SB = ch.LFB + ch.DB / 25;
+  mh.MT = ch.HFB - ch.DB / 5;
+  mh.MB = ch.LFB + ch.DB / 5;
+  mh.SW = mh.SR - mh.SL - 1;
+  mh.SH = mh.ST - mh.SB - 1;
+  mh.MW = mh.MR - mh.ML - 1;
+  mh.MH = mh.MT - mh.MB - 1;
+  return mh;
+}
+
+TPH defaultPredicateProfile() {
+  TPH ph;
+  ph.NOK = 0;
+  ph.NOM = 1;
+  ph.PTTOL = 0.25;
+  ph.ITOL = 0;
+  return ph;
+}
+
+bool writeDefaultSettings(const std::string& folder, const Geometry& g, bool overwrite) {
+  if (!FORCEDIRECTORIES(folder)) return false;
+  bool ok = true;
+  for (const auto& [name, ecp] : shippedPalettes()) {
+    const std::string path = joinPath(folder, name + ".colp");
+    if (overwrite || !FILEEXISTS(path)) ok = writePaletteFile(path, ecp) && ok;
+  }
+  // Profiles are raw records; a visualization profile carries the profile
+  // marker in ROOT, padded with blanks from byte 53 of the field.
+  TCH visp = defaultVisualizationProfile(g);
+  visp.ROOT.assign(kProfileRootText);
+  std::fill(visp.ROOT.raw.begin() + 53, visp.ROOT.raw.end(), std::uint8_t{0x20});
+  std::uint8_t vbytes[layout::kTCHSize];
+  layout::encode(visp, vbytes);
+  ok = writeBytes(joinPath(folder, "Init.visp"), vbytes, overwrite) && ok;
+
+  std::uint8_t tbytes[layout::kTMHSize];
+  layout::encode(defaultTerminalProfile(g), tbytes);
+  ok = writeBytes(joinPath(folder, "Default.trmp"), tbytes, overwrite) && ok;
+
+  std::uint8_t pbytes[layout::kTPHSize];
+  layout::encode(defaultPredicateProfile(), pbytes);
+  ok = writeBytes(joinPath(folder, "Default.prdp"), pbytes, overwrite) && ok;
+  return ok;
+}
+
+}  // namespace stridula

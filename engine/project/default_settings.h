@@ -1,0 +1,36 @@
+#pragma once
+// The application's default Settings folder: the palettes, "Init.visp" and a
+// default terminal and predicate profile. It ships beside the executables and is
+// copied into every new project.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/records.h"
+#include "state/app_state.h"
+
+namespace stridula {
+
+// The fixed palettes of the system.
+TECP ECP_RGB3();
+TECP ECP_BW1();
+
+// The palettes shipped as ".colp" files: (name without extension, palette).
+const std::vector<std::pair<std::string, TECP>>& shippedPalettes();
+
+// Channel parameters stored as "Init.visp": a two-second "DFT" view of a 48 kHz
+// recording over the whole band, with the default window, scale and palette,
+// sized for the picture geometry g.
+TCH defaultVisualizationProfile(const Geometry& g);
+// Header stored as "Default.trmp": the defaults of a new terminal cut from the
+// default visualization.
+TMH defaultTerminalProfile(const Geometry& g);
+// Header stored as "Default.prdp".
+TPH defaultPredicateProfile();
+
+// Writes every default settings file into folder (created when missing);
+// existing files are replaced when overwrite is set and kept otherwise.
+// False when a file could not be written.
+bool writeDefaultSettings(const std::string& folder, const Geometry& g, bool overwrite);
+
+}  // namespace stridula

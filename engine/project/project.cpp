@@ -1,0 +1,286 @@
+#include "project/project.h"
+
+#include <filesystem>
+
+#include "files/profiles.h"
+#include "project/default_settings.h"
+#include "ui/ui.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/numformat.h"
+#include "util/paths.h"
+#include "util/text_file.h"
+
+namespace fs = std::filesystem;
+
+namespace stridula {
+namespace {
+
+// Longest subfolder name derived from PRJDIR; the folder fields hold at most 255
+// characters, so a project folder must leave room for it.
+constexpr std::size_t kLongestDerivedFolder = sizeof("Annotations/Predicate-Annotations/") - 1;
+
+std::string absoluteFolder(const std::string& folder) {
+  std::error_code ec;
+  fs::path p = fs::absolute(fs::path(toNativeSeparators(folder)), ec).lexically_normal();
+  std::string s = p.string();
+  return withTrailingSeparator(s);
+}
+
+// Copies the default settings files below `from` into `to`, keeping files the
+// project already has. The copy goes into the project's own Settings folder.
+void copySettingsInto(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path rel = fs::relative(it->path(), from, ec);
+    const fs::path target = fs::path(to) / rel;
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+    } else if (it->is_regular_file(ec) && !fs::exists(target, ec)) {
+      fs::create_directories(target.parent_path(), ec);
+      fs::copy_file(it->path(), target, ec);
+    }
+  }
+}
+
+void setDefaultRawAudio(TPROJECT& p) {
+  p.FORMATCODE = 1;
+  p.NOC = 1;
+  p.BPS = 16;
+  p.SPS = 96000;
+  p.OFFSET = 0;
+}
+
+void announceOpen(AppState& st) {
+  st.GPR.OPEN = true;
+  if (st.hooks.projectOpened) st.hooks.projectOpened(st.GPR.PRJFILE.str());
+  if (st.hooks.refreshAllTrees) st.hooks.refreshAllTrees();
+}
+
+}  // namespace
+
+void SETPRJDIRS(AppState& st) {
+  TPROJECT& p = st.GPR;
+  const std::string root = withTrailingSeparator(p.PRJDIR.str());
+  p.PRJDIR = root;
+  p.CUEDIR = root + "Visualizations/";
+  p.MODDIR = root + "Terminals/";
+  p.PREDDIR = root + "Predicates/";
+  p.TISRDIR = root + "Annotations/Terminal-Annotations/";
+  p.PISRDIR = root + "Annotations/Predicate-Annotations/";
+  p.SETDIR = root + "Settings/";
+  p.WAVEDIR = DIREXISTS(p.WAVEDIR.str()) ? withTrailingSeparator(p.WAVEDIR.str()) : root + "Waves/";
+  p.EXPORTDIR = DIREXISTS(p.EXPORTDIR.str()) ? withTrailingSeparator(p.EXPORTDIR.str()) : root + "Export/";
+  for (const Str255* d : {&p.EXPORTDIR, &p.WAVEDIR, &p.MODDIR, &p.PREDDIR, &p.CUEDIR, &p.TISRDIR, &p.PISRDIR,
+                          &p.SETDIR})
+    if (!DIREXISTS(d->str())) FORCEDIRECTORIES(d->str());
+}
+
+bool ISPDIR(const AppState& st, const std::string& path) {
+  const TPROJECT& p = st.GPR;
+  const std::string n = toNativeSeparators(path);
+  const std::string withSep = withTrailingSeparator(n);
+  for (const Str255* d : {&p.CUEDIR, &p.MODDIR, &p.PREDDIR, &p.TISRDIR, &p.PISRDIR, &p.SETDIR, &p.PRJDIR})
+    if (!d->empty() && withSep == withTrailingSeparator(d->str())) return true;
+  return !p.PRJFILE.empty() && n == p.PRJFILE.str();
+}
+
+bool CREATEPROJECT(AppState& st, const NewProject& req) {
+  if (!CLOSEPROJECT(st)) return false;
+  UI& ui = st.ui();
+  if (!DIREXISTS(req.parentDir) || req.name.empty() || req.name.find_first_of("/\\") != std::string::npos ||
+      !isContainedName(req.name)) {
+    EEE(ui, "ppnv");
+    return false;
+  }
+  const std::string prjDir = absoluteFolder(req.parentDir) + req.name + "/";
+  const std::string prjFile = prjDir + req.name + ".srp";
+  if (prjDir.size() + kLongestDerivedFolder > Str255::kCapacity || prjFile.size() > Str255::kCapacity) {
+    EEE(ui, "ppnv");
+    return false;
+  }
+  if (fs::exists(fs::path(prjDir))) {
+    EEE(ui, "pcbcp");
+    return false;
+  }
+  std::string waveDir, exportDir;
+  if (!req.waveDir.empty()) {
+    if (!DIREXISTS(req.waveDir) || absoluteFolder(req.waveDir).size() > Str255::kCapacity) {
+      EEE(ui, "pcbca");
+      return false;
+    }
+    waveDir = absoluteFolder(req.waveDir);
+  }
+  if (!req.exportDir.empty()) {
+    if (!DIREXISTS(req.exportDir) || absoluteFolder(req.exportDir).size() > Str255::kCapacity) {
+      EEE(ui, "pcbce");
+      return false;
+    }
+    exportDir = absoluteFolder(req.exportDir);
+  }
+
+  if (!FORCEDIRECTORIES(prjDir)) {
+    EEE(ui, "pjcnbc");
+    return false;
+  }
+  st.GPR = TPROJECT{};
+  setDefaultRawAudio(st.GPR);
+  st.GPR.PRJDIR = prjDir;
+  st.GPR.PRJFILE = prjFile;
+  st.GPR.WAVEDIR = waveDir;
+  st.GPR.EXPORTDIR = exportDir;
+  SETPRJDIRS(st);
+  if (!st.GSETDIR.empty() && DIREXISTS(st.GSETDIR))
+    copySettingsInto(st.GSETDIR, st.GPR.SETDIR.str());
+  else
+    writeDefaultSettings(st.GPR.SETDIR.str(), st.geometry, false);
+
+  announceOpen(st);
+  if (!SAVEPROJECT(st, prjFile)) {
+    EEE(ui, "pjcnbc");
+    return false;
+  }
+  INITCALSETTINGS(st);
+  INITVLE(st);
+  SAVEVLE(st);
+  return true;
+}
+
+bool OPENPROJECTQ(AppState& st, const std::string& projectFile) {
+  CLOSEPROJECT(st);
+  const std::string file = toNativeSeparators(projectFile);
+  if (!READPROJECT(st, file)) return false;
+  std::error_code ec;
+  const std::string absFile = fs::absolute(fs::path(file), ec).lexically_normal().string();
+  st.GPR.PRJDIR = withTrailingSeparator(fs::path(absFile).parent_path().string());
+  st.GPR.PRJFILE = absFile;
+  SETPRJDIRS(st);
+  announceOpen(st);
+  if (!LOADVLE(st)) INITVLE(st);
+  if (!LOADCALSETTINGS(st)) INITCALSETTINGS(st);
+  return true;
+}
+
+bool CLOSEPROJECT(AppState& st) {
+  if (!st.GPR.OPEN) return true;
+  if (st.hooks.closeEditors) st.hooks.closeEditors();
+  st.GCUE.reset();
+  st.GTMA.reset();
+  st.GPMA.reset();
+  std::error_code ec;
+  fs::remove(joinPath(st.GPR.WAVEDIR.str(), kPlaybackScratchFile), ec);
+  if (st.hooks.projectClosed) st.hooks.projectClosed();
+  st.GPR.OPEN = false;
+  SAVEVLE(st);
+  return true;
+}
+
+bool setRawAudioSettings(AppState& st, const RawAudioSettings& edit) {
+  TPROJECT p = st.GPR;
+  bool valid = true;
+  if (edit.channels) {
+    valid = valid && *edit.channels >= 1 && *edit.channels <= 256;
+    p.NOC = *edit.channels;
+  }
+  if (edit.encoding) {
+    const auto& e = rawEncodings();
+    if (*edit.encoding == e[0]) {
+      p.BPS = 16, p.FORMATCODE = 1;
+    } else if (*edit.encoding == e[1]) {
+      p.BPS = 24, p.FORMATCODE = 1;
+    } else if (*edit.encoding == e[2]) {
+      p.BPS = 32, p.FORMATCODE = 1;
+    } else if (*edit.encoding == e[3]) {
+      p.BPS = 32, p.FORMATCODE = 3;
+    } else {
+      valid = false;
+    }
+  }
+  if (edit.rate) {
+    valid = valid && *edit.rate >= 1;
+    p.SPS = *edit.rate;
+  }
+  if (edit.offset) {
+    valid = valid && *edit.offset >= 0;
+    p.OFFSET = *edit.offset;
+  }
+  if (!valid) {
+    EEE(st.ui(), "ws");
+    return false;
+  }
+  st.GPR = p;
+  return SAVEPROJECT(st, st.GPR.PRJFILE.str());
+}
+
+void INITVLE(AppState& st) {
+  st.manualAnnotationKeys.clear();
+  for (char c = '1'; c <= '9'; ++c) st.manualAnnotationKeys.emplace_back(std::string(1, c), std::string(1, c));
+  for (char c = 'A'; c <= 'Z'; ++c) st.manualAnnotationKeys.emplace_back(std::string(1, c), std::string(1, c));
+}
+
+bool SAVEVLE(AppState& st) {
+  if (st.GPR.SETDIR.empty()) return false;
+  std::vector<std::string> lines;
+  for (const auto& [key, name] : st.manualAnnotationKeys) lines.push_back(key + "=" + name);
+  return writeTextLines(joinPath(st.GPR.SETDIR.str(), kManualAnnotationsFile), lines);
+}
+
+bool LOADVLE(AppState& st) {
+  auto lines = readTextLines(joinPath(st.GPR.SETDIR.str(), kManualAnnotationsFile));
+  if (!lines) return false;
+  st.manualAnnotationKeys.clear();
+  for (const auto& l : *lines) {
+    const auto eq = l.find('=');
+    if (eq == std::string::npos) continue;
+    st.manualAnnotationKeys.emplace_back(l.substr(0, eq), l.substr(eq + 1));
+  }
+  return true;
+}
+
+bool INITCALSETTINGS(AppState& st) {
+  st.GCF1.clear();
+  st.GCF2.clear();
+  st.calibrationEnabled = false;
+  st.GCCAL = kDefaultCalibration;
+  return writeTextLines(joinPath(st.GPR.SETDIR.str(), kCalibrationSettingsFile), {"", "", ""});
+}
+
+bool SAVECALSETTINGS(AppState& st) {
+  return writeTextLines(joinPath(st.GPR.SETDIR.str(), kCalibrationSettingsFile),
+                        {st.GCF1, st.GCF2, st.calibrationEnabled ? "1" : "0"});
+}
+
+bool LOADCALSETTINGS(AppState& st) {
+  auto lines = readTextLines(joinPath(st.GPR.SETDIR.str(), kCalibrationSettingsFile));
+  if (!lines || lines->size() <= 2) return false;
+  st.GCF1 = (*lines)[0];
+  st.GCF2 = (*lines)[1];
+  st.calibrationEnabled = (*lines)[2] == "1";
+  st.GCCAL = kDefaultCalibration;
+  if (st.calibrationEnabled && st.hooks.applyCalibration) st.hooks.applyCalibration();
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> projectFields(const TPROJECT& p) {
+  return {
+      {"OPEN", p.OPEN ? "TRUE" : "FALSE"},
+      {"PRJDIR", p.PRJDIR.str()},
+      {"PRJFILE", p.PRJFILE.str()},
+      {"EXPORTDIR", p.EXPORTDIR.str()},
+      {"WAVEDIR", p.WAVEDIR.str()},
+      {"MODDIR", p.MODDIR.str()},
+      {"PREDDIR", p.PREDDIR.str()},
+      {"CUEDIR", p.CUEDIR.str()},
+      {"TISRDIR", p.TISRDIR.str()},
+      {"PISRDIR", p.PISRDIR.str()},
+      {"SETDIR", p.SETDIR.str()},
+      {"FORMATCODE", std::to_string(p.FORMATCODE)},
+      {"NOC", std::to_string(p.NOC)},
+      {"BPS", std::to_string(p.BPS)},
+      {"SPS", std::to_string(p.SPS)},
+      {"OFFSET", std::to_string(p.OFFSET)},
+  };
+}
+
+}  // namespace stridula

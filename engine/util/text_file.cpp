@@ -1,0 +1,55 @@
+#include "util/text_file.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "util/files.h"
+#include "util/paths.h"
+
+namespace stridula {
+
+std::optional<std::vector<std::string>> readTextLines(const std::string& path) {
+  std::ifstream f(toNativeSeparators(path), std::ios::binary);
+  if (!f) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(f, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    line.clear();
+  }
+  return lines;
+}
+
+bool writeTextLines(const std::string& path, const std::vector<std::string>& lines) {
+  const std::string native = toNativeSeparators(path);
+  const std::string folder = folderPart(native);
+  if (!folder.empty() && !FORCEDIRECTORIES(folder)) return false;
+  std::ofstream f(native, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  for (const auto& l : lines) {
+    f.write(l.data(), static_cast<std::streamsize>(l.size()));
+    f.write("\r\n", 2);
+  }
+  f.close();
+  return static_cast<bool>(f);
+}
+
+std::int64_t countTextLines(const std::string& path) {
+  std::ifstream f(toNativeSeparators(path), std::ios::binary);
+  if (!f) return -1;
+  std::int64_t n = 0;
+  char buf[1 << 16];
+  char last = '\n';
+  while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+    const auto got = f.gcount();
+    for (std::streamsize i = 0; i < got; ++i)
+      if (buf[i] == '\n') ++n;
+    last = buf[got - 1];
+  }
+  if (last != '\n') ++n;  // a last line without a line break
+  return n;
+}
+
+}  // namespace stridula
