@@ -1,0 +1,198 @@
+#include "audio/wave_header.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "core/le.h"
+#include "state/app_state.h"
+#include "util/messages.h"
+#include "util/paths.h"
+
+namespace stridula {
+namespace {
+
+constexpr std::uint16_t kFormatExtensible = 65534;
+// Bytes of the "fmt " chunk body up to and including the first two bytes of
+// the extensible sub-format GUID (which hold the sub-format's format code).
+constexpr std::size_t kExtensibleFmtSize = 26;
+
+// Read-only file descriptor closed on scope exit.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Size in bytes, -1 on failure.
+  std::int64_t size() const {
+    struct stat sb {};
+    if (::fstat(fd_, &sb) != 0) return -1;
+    return static_cast<std::int64_t>(sb.st_size);
+  }
+  // Reads exactly n bytes at pos; false on a short read or an error.
+  bool readAt(std::int64_t pos, void* out, std::size_t n) const {
+    auto* p = static_cast<std::uint8_t*>(out);
+    while (n > 0) {
+      const ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(pos));
+      if (got <= 0) return false;
+      p += got;
+      pos += got;
+      n -= static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
+template <std::size_t N>
+bool isId(const std::array<std::uint8_t, N>& buf, std::size_t off, const char* id) {
+  return std::memcmp(buf.data() + off, id, 4) == 0;
+}
+
+enum class WaveResult { Ok, WrongFormat, ReadError };
+
+// Fields of a WAVE file found by the chunk walk (raw, before validation).
+struct WaveLayout {
+  std::uint32_t formatCode = 0;
+  std::uint32_t channels = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint32_t bits = 0;
+  std::int64_t dataOffset = 0;  // first byte of the samples
+  std::int64_t dataBytes = 0;   // sample bytes present in the file
+};
+
+WaveResult walkRiff(const ReadOnlyFile& f, std::int64_t fileSize, WaveLayout& out) {
+  std::array<std::uint8_t, 12> riff{};
+  if (fileSize < 12) return WaveResult::WrongFormat;
+  if (!f.readAt(0, riff.data(), riff.size())) return WaveResult::ReadError;
+  if (!isId(riff, 0, "RIFF") || !isId(riff, 8, "WAVE")) return WaveResult::WrongFormat;
+
+  bool haveFmt = false;
+  bool haveData = false;
+  std::int64_t pos = 12;
+  while (pos + 8 <= fileSize && !(haveFmt && haveData)) {
+    std::array<std::uint8_t, 8> head{};
+    if (!f.readAt(pos, head.data(), head.size())) return WaveResult::ReadError;
+    const std::uint32_t size = le::getU32(head, 4);
+    const std::int64_t body = pos + 8;
+    const std::int64_t available = fileSize - body;
+
+    if (isId(head, 0, "fmt ") && !haveFmt) {
+      if (size < 16 || available < 16) return WaveResult::WrongFormat;
+      std::array<std::uint8_t, kExtensibleFmtSize> fmt{};
+      const std::size_t want = std::min<std::int64_t>({size, available, std::int64_t{kExtensibleFmtSize}});
+      if (!f.readAt(body, fmt.data(), want)) return WaveResult::ReadError;
+      out.formatCode = le::getU16(fmt, 0);
+      out.channels = le::getU16(fmt, 2);
+      out.sampleRate = le::getU32(fmt, 4);
+      out.bits = le::getU16(fmt, 14);
+      if (out.formatCode == kFormatExtensible) {
+        // cbSize, valid bits and channel mask precede the sub-format GUID.
+        if (want < kExtensibleFmtSize) return WaveResult::WrongFormat;
+        out.formatCode = le::getU16(fmt, 24);
+      }
+      haveFmt = true;
+    } else if (isId(head, 0, "data") && !haveData) {
+      out.dataOffset = body;
+      // Streaming writers leave 0 or 0xFFFFFFFF when they never came back to
+      // patch the size: the samples then run to the end of the file.
+      const bool open = size == 0 || size == 0xFFFFFFFFu;
+      out.dataBytes = open ? available : std::min<std::int64_t>(size, available);
+      haveData = true;
+      if (open || size >= available) break;  // nothing after the samples to walk to
+    }
+    pos = body + size + (size & 1u);  // chunks are word-aligned
+  }
+  return haveFmt && haveData ? WaveResult::Ok : WaveResult::WrongFormat;
+}
+
+}  // namespace
+
+bool FILEISWAVE(const std::string& path) {
+  const std::string ext = lowerExtension(path);
+  return ext == ".wav" || ext == ".dat";
+}
+
+int BPS2BYPS(int bits) { return bits / 8; }
+
+bool READWH(AppState& st, const std::string& audioRel, TWH& wh) {
+  if (audioRel.empty()) return false;
+  return readWaveHeaderFile(joinPath(st.GPR.WAVEDIR.str(), audioRel), st.GPR, wh, st.ui());
+}
+
+bool readWaveHeaderFile(const std::string& absPath, const TPROJECT& rawSettings, TWH& wh, UI& ui) {
+  if (absPath.empty()) return false;
+  struct stat sb {};
+  if (::stat(absPath.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+
+  wh = TWH{};
+  const std::string ext = lowerExtension(absPath);
+  const bool isWav = ext == ".wav";
+  if (!isWav && ext != ".dat") return false;
+
+  ReadOnlyFile f(absPath);
+  if (!f.isOpen()) return false;
+  const std::int64_t fileSize = f.size();
+  if (fileSize < 0) return false;
+
+  std::int64_t formatCode = 0, channels = 0, sampleRate = 0, bits = 0, offset = 0, sampleBytes = 0;
+  if (isWav) {
+    WaveLayout layout;
+    switch (walkRiff(f, fileSize, layout)) {
+      case WaveResult::Ok:
+        break;
+      case WaveResult::WrongFormat:
+        EEE(ui, "wf");
+        return false;
+      case WaveResult::ReadError:
+        return false;
+    }
+    formatCode = layout.formatCode;
+    channels = layout.channels;
+    sampleRate = layout.sampleRate;
+    bits = layout.bits;
+    offset = layout.dataOffset;
+    sampleBytes = layout.dataBytes;
+  } else {
+    formatCode = rawSettings.FORMATCODE;
+    channels = rawSettings.NOC;
+    sampleRate = rawSettings.SPS;
+    bits = rawSettings.BPS;
+    offset = rawSettings.OFFSET;
+    sampleBytes = std::max<std::int64_t>(0, fileSize - offset);
+  }
+
+  if (bits != 16 && bits != 24 && bits != 32) {
+    EEE(ui, "afnls");
+    return false;
+  }
+  constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+  if (channels <= 0 || channels > kMax32 || sampleRate <= 0 || sampleRate > kMax32 || offset < 0 || offset > kMax32)
+    return false;
+
+  wh.FTYPE = isWav ? kWaveFileType : kRawFileType;
+  wh.FSIZE = fileSize;
+  wh.FORMATCODE = static_cast<std::int32_t>(formatCode);
+  wh.NOC = static_cast<std::int32_t>(channels);
+  wh.SPS = static_cast<std::int32_t>(sampleRate);
+  wh.BPS = static_cast<std::int32_t>(bits);
+  wh.OFFSET = static_cast<std::int32_t>(offset);
+  wh.DCSIZE = sampleBytes / (channels * (bits / 8));
+  wh.FMAX = wh.SPS / 2;
+  return true;
+}
+
+}  // namespace stridula

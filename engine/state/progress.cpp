@@ -1,0 +1,86 @@
+#include "state/progress.h"
+
+#include <charconv>
+
+#include "audio/wave_header.h"
+#include "state/app_state.h"
+#include "util/files.h"
+#include "util/messages.h"
+
+namespace stridula {
+namespace {
+
+// Whole number with "," between thousands, right-aligned to at least `width`
+// characters: 1234 -> " 1,234" for width 6.
+std::string thousands(std::int64_t v, std::size_t width) {
+  const bool negative = v < 0;
+  std::string digits = std::to_string(negative ? -static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  if (negative) out.insert(out.begin(), '-');
+  if (out.size() < width) out.insert(0, width - out.size(), ' ');
+  return out;
+}
+
+std::string filesAndBytes(std::int64_t files, std::int64_t bytes) {
+  return std::to_string(files) + " Files / " + thousands(bytes, 6) + " Bytes";
+}
+
+}  // namespace
+
+void ProgressReporter::INITSP(const std::vector<std::string>& files, const std::string& caption) {
+  figures_ = ProgressFigures{};
+  figures_.caption = caption;
+  figures_.totalFiles = static_cast<std::int64_t>(files.size());
+  figures_.totalBytes = WAVESSIZE(state_, files);
+  SHOWFEEDBACK();
+}
+
+void ProgressReporter::UPDATESP(const std::string& file) {
+  TWH wh;
+  if (!READWH(state_, file, wh)) {
+    EEE(state_.ui(), "fre");
+    return;
+  }
+  // The share of the file in the run's bytes; a run whose files added up to
+  // nothing (all missing when it started) cannot advance the percentage.
+  if (figures_.totalBytes > 0 && wh.FSIZE > 0)
+    figures_.percent += 100.0 / (static_cast<double>(figures_.totalBytes) / static_cast<double>(wh.FSIZE));
+  figures_.processedBytes += wh.FSIZE;
+  figures_.processedFiles += 1;
+  figures_.currentFile = file;
+  SHOWFEEDBACK();
+}
+
+void ProgressReporter::SHOWFEEDBACK() {
+  refreshTexts();
+  state_.ui().showProgress(figures_);
+  state_.ui().processEvents();
+}
+
+void ProgressReporter::SHOWSCANRESULTS(std::int64_t n) {
+  figures_.percent = 100;
+  figures_.caption = "Scan Successfull!";
+  figures_.itemsFound = n;
+  figures_.finished = true;
+  SHOWFEEDBACK();
+}
+
+void ProgressReporter::SHOWCFILE(const std::string& file) {
+  figures_.currentFile = file;
+  SHOWFEEDBACK();
+}
+
+void ProgressReporter::refreshTexts() {
+  // to_chars ignores the process locale, which a toolkit may have changed.
+  char percent[64];
+  const auto res = std::to_chars(percent, percent + sizeof percent, figures_.percent, std::chars_format::fixed, 2);
+  figures_.percentText = std::string(percent, res.ptr) + " %";
+  figures_.processedText = filesAndBytes(figures_.processedFiles, figures_.processedBytes);
+  figures_.totalText = filesAndBytes(figures_.totalFiles, figures_.totalBytes);
+}
+
+}  // namespace stridula

@@ -1,0 +1,114 @@
+#include "state/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripted_ui.h"
+#include "state/app_state.h"
+#include "temp_dir.h"
+#include "util/messages.h"
+
+namespace stridula {
+namespace {
+
+using testing::ScriptedUI;
+using testing::TempDir;
+
+std::string le32(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+// A canonical 16-bit mono WAVE file of exactly totalBytes bytes.
+std::string waveOfSize(std::uint32_t totalBytes) {
+  const std::uint32_t dataBytes = totalBytes - 44;
+  return "RIFF" + le32(totalBytes - 8) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(8000) +
+         le32(16000) + std::string("\x02\x00\x10\x00", 4) + "data" + le32(dataBytes) + std::string(dataBytes, '\0');
+}
+
+class ProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st.GPR.WAVEDIR = dir.dir();
+    dir.write("a.wav", waveOfSize(250'000));
+    dir.write("sub/b.wav", waveOfSize(750'000));
+  }
+  TempDir dir;
+  ScriptedUI ui;
+  AppState st{ui};
+  ProgressReporter& progress = st.progress();
+};
+
+TEST_F(ProgressTest, FiguresFollowTheFilesDone) {
+  progress.INITSP({"a.wav", "sub\\b.wav"}, "Scanning");
+  const ProgressFigures& f = progress.figures();
+  EXPECT_EQ(f.caption, "Scanning");
+  EXPECT_EQ(f.percentText, "0.00 %");
+  EXPECT_EQ(f.processedText, "0 Files /      0 Bytes");
+  EXPECT_EQ(f.totalText, "2 Files / 1,000,000 Bytes");
+
+  progress.SHOWCFILE("a.wav");
+  EXPECT_EQ(f.currentFile, "a.wav");
+  EXPECT_EQ(f.processedFiles, 0);
+
+  progress.UPDATESP("a.wav");
+  EXPECT_EQ(f.percentText, "25.00 %");
+  EXPECT_EQ(f.processedText, "1 Files / 250,000 Bytes");
+
+  progress.UPDATESP("sub\\b.wav");
+  EXPECT_DOUBLE_EQ(f.percent, 100.0);
+  EXPECT_EQ(f.processedText, "2 Files / 1,000,000 Bytes");
+  EXPECT_EQ(f.currentFile, "sub\\b.wav");
+  EXPECT_FALSE(f.finished);
+
+  // every step was shown and let pending events run
+  ASSERT_EQ(ui.progress.size(), 4u);
+  EXPECT_EQ(ui.progress[2].percentText, "25.00 %");
+  EXPECT_EQ(ui.eventsProcessed, 4);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ProgressTest, UnreadableFileReportsAndCountsNothing) {
+  dir.write("broken.wav", "not a wave file at all");
+  progress.INITSP({"a.wav"}, "Scanning");
+  progress.UPDATESP("a.wav");
+  const ProgressFigures before = progress.figures();
+
+  progress.UPDATESP("missing.wav");
+  EXPECT_EQ(ui.messages, std::vector<std::string>{K2S("fre")});
+  progress.UPDATESP("broken.wav");
+  EXPECT_EQ(ui.messages.back(), K2S("fre"));
+
+  const ProgressFigures& f = progress.figures();
+  EXPECT_EQ(f.processedFiles, before.processedFiles);
+  EXPECT_EQ(f.processedBytes, before.processedBytes);
+  EXPECT_EQ(f.percent, before.percent);
+  EXPECT_EQ(f.currentFile, "a.wav");
+}
+
+TEST_F(ProgressTest, RunOverNoBytesKeepsPercentAtZero) {
+  progress.INITSP({}, "Nothing");
+  progress.UPDATESP("a.wav");
+  EXPECT_EQ(progress.figures().percentText, "0.00 %");
+  EXPECT_EQ(progress.figures().processedFiles, 1);
+}
+
+TEST_F(ProgressTest, ScanResultsFinishTheRun) {
+  progress.INITSP({"a.wav", "sub/b.wav"}, "Scanning");
+  progress.UPDATESP("a.wav");
+  progress.SHOWSCANRESULTS(7);
+  const ProgressFigures& shown = ui.progress.back();
+  EXPECT_EQ(shown.caption, "Scan Successfull!");
+  EXPECT_EQ(shown.percentText, "100.00 %");
+  EXPECT_EQ(shown.itemsFound, 7);
+  EXPECT_TRUE(shown.finished);
+
+  progress.INITSP({"a.wav"}, "Again");  // a new run starts from nothing
+  EXPECT_EQ(progress.figures().itemsFound, -1);
+  EXPECT_FALSE(progress.figures().finished);
+  EXPECT_EQ(progress.figures().percent, 0);
+}
+
+}  // namespace
+}  // namespace stridula
