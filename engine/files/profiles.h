@@ -2,6 +2,9 @@
 // Profiles (.visp, .trmp, .prdp), colour palettes (.colp) and the project file
 // (.srp). Profile and palette names are relative to the settings folder
 // (GPR.SETDIR), extension included; the project file path is absolute.
+// Writers create missing folders and replace existing files; the profile
+// writers refuse (message, nothing written, false) a name that would leave the
+// settings folder. Readers of profiles and palettes are silent.
 #include <string>
 #include <vector>
 
@@ -34,8 +37,8 @@ std::vector<std::string> GETPROFILES(AppState& st, const std::string& ext);
 // Project file: the 2584-byte TPROJECT with zeros after each of the eight
 // folder strings' length.
 bool SAVEPROJECT(AppState& st, const std::string& path);
-// False when missing; "npjf" and false for a short file (the part read has
-// overwritten GPR).
+// False when missing; "npjf" and false for a file shorter than the record, with
+// GPR left unchanged. Folder fields stored with "\" come back with "/".
 bool READPROJECT(AppState& st, const std::string& path);
 
 }  // namespace stridula
