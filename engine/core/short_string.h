@@ -55,6 +55,8 @@ struct ShortString {
 
   friend bool operator==(const ShortString& a, const ShortString& b) { return a.view() == b.view(); }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const ShortString& a, const char* b) { return a.view() == std::string_view(b); }
+  friend bool operator==(const ShortString& a, const std::string& b) { return a.view() == b; }
 };
 
 using Str255 = ShortString<255>;
