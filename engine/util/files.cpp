@@ -74,14 +74,13 @@ std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files) {
 namespace {
 
 bool nameLess(const std::string& a, const std::string& b) {
-  const auto up = [](unsigned char c) { return std::toupper(c); };
-  const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
-    return up(static_cast<unsigned char>(x)) < up(static_cast<unsigned char>(y));
-  });
-  const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [&](char x, char y) {
-    return up(static_cast<unsigned char>(x)) < up(static_cast<unsigned char>(y));
-  });
-  if (less || greater) return less;
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int x = std::toupper(static_cast<unsigned char>(a[i]));
+    const int y = std::toupper(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
 }
 
@@ -247,10 +246,10 @@ fs::path freeName(const fs::path& dir, const std::string& name, bool isFile) {
   }
 }
 
-// Copies src (a file or folder) into the existing folder dir. Links are
-// copied as what they point to; a folder is copied at most once per call. Folders merge
-// with a folder of the same name; anything else that is in the way makes the
-// copy take a new name. Returns false when something could not be copied.
+// Copies src (a file or folder) into the existing folder dir. Folders merge
+// with a folder of the same name; anything else in the way makes the copy take
+// a new name. Links are copied as what they point to; a folder is copied at
+// most once per call. Returns false when something could not be copied.
 bool copyInto(const fs::path& src, const fs::path& dir, FolderIds& seen) {
   std::error_code ec;
   const fs::file_status st = fs::status(src, ec);
