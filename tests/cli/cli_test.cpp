@@ -17,7 +17,7 @@ using stridula::testing::TempDir;
 
 namespace {
 
-struct Run {
+struct CliRun {
   int status = -1;
   std::string out, err;
 };
@@ -28,12 +28,12 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-Run stridula(const TempDir& tmp, const std::vector<std::string>& args) {
+CliRun stridula(const TempDir& tmp, const std::vector<std::string>& args) {
   std::string cmd = quote(STRIDULA_CLI_PATH);
   for (const auto& a : args) cmd += " " + quote(a);
   const std::string errFile = tmp.dir() + "stderr.txt";
   cmd += " 2>" + quote(errFile);
-  Run r;
+  CliRun r;
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
   std::size_t n;
@@ -54,7 +54,7 @@ struct CliFixture : ::testing::Test {
   std::string srp;
 
   void SetUp() override {
-    Run r = stridula(tmp, {"project", "create", tmp.dir(), "Demo"});
+    CliRun r = stridula(tmp, {"project", "create", tmp.dir(), "Demo"});
     ASSERT_EQ(r.status, 0) << r.err;
     srp = trimmed(r.out);
   }
@@ -65,7 +65,7 @@ struct CliFixture : ::testing::Test {
 TEST(Cli, HelpVersionAndUsageErrors) {
   TempDir tmp;
   EXPECT_EQ(stridula(tmp, {"--version"}).status, 0);
-  Run help = stridula(tmp, {"--help"});
+  CliRun help = stridula(tmp, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("batch"), std::string::npos);
   EXPECT_EQ(stridula(tmp, {"no-such-command"}).status, 2);
@@ -82,27 +82,26 @@ TEST_F(CliFixture, CreateWritesTheProjectFileAndInfoReadsItBack) {
     const std::size_t len = static_cast<unsigned char>(bytes[off]);
     for (std::size_t i = off + 1 + len; i < off + 256; ++i) ASSERT_EQ(bytes[i], '\0') << "field " << field;
   }
-  Run info = stridula(tmp, {"project", "info", srp});
+  CliRun info = stridula(tmp, {"project", "info", srp});
   ASSERT_EQ(info.status, 0) << info.err;
   const std::string root = tmp.dir() + "Demo/";
-  for (const std::string line :
-       {"OPEN: TRUE", "PRJDIR: " + root, "PRJFILE: " + srp, "EXPORTDIR: " + root + "Export/",
+  for (const std::string& line : std::vector<std::string>{"OPEN: TRUE", "PRJDIR: " + root, "PRJFILE: " + srp, "EXPORTDIR: " + root + "Export/",
         "WAVEDIR: " + root + "Waves/", "MODDIR: " + root + "Terminals/", "PREDDIR: " + root + "Predicates/",
         "CUEDIR: " + root + "Visualizations/", "TISRDIR: " + root + "Annotations/Terminal-Annotations/",
         "PISRDIR: " + root + "Annotations/Predicate-Annotations/", "SETDIR: " + root + "Settings/",
         "FORMATCODE: 1", "NOC: 1", "BPS: 16", "SPS: 96000", "OFFSET: 0"})
     EXPECT_NE(info.out.find(line + "\n"), std::string::npos) << line << "\n" << info.out;
 
-  Run again = stridula(tmp, {"project", "create", tmp.dir(), "Demo"});
+  CliRun again = stridula(tmp, {"project", "create", tmp.dir(), "Demo"});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("message: Project with identical name already existing!"), std::string::npos);
 }
 
 TEST_F(CliFixture, SetChangesRawAudioSettings) {
-  Run set = stridula(tmp, {"project", "set", srp, "--raw-channels", "2", "--raw-encoding", "24 Bit PCM",
+  CliRun set = stridula(tmp, {"project", "set", srp, "--raw-channels", "2", "--raw-encoding", "24 Bit PCM",
                            "--raw-rate", "48000", "--raw-offset", "512"});
   ASSERT_EQ(set.status, 0) << set.err;
-  Run info = stridula(tmp, {"project", "info", srp});
+  CliRun info = stridula(tmp, {"project", "info", srp});
   for (const char* line : {"FORMATCODE: 1\n", "NOC: 2\n", "BPS: 24\n", "SPS: 48000\n", "OFFSET: 512\n"})
     EXPECT_NE(info.out.find(line), std::string::npos) << line;
   EXPECT_EQ(stridula(tmp, {"project", "set", srp, "--raw-encoding", "8 Bit PCM"}).status, 2);
@@ -116,7 +115,7 @@ TEST_F(CliFixture, BatchUniteDatasets) {
   ASSERT_TRUE(stridula::writeTextLines(annotations() + "Terminal-Annotations/night/b.csv",
                                        {header, "\"b.wav\",\"2\",\"y.trm\",0.2,\"5\",\"6\",\"7\",\"8\""}));
 
-  Run ok = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations/night",
+  CliRun ok = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations/night",
                           "--answer", "Directory Name=Joined\\all.csv"});
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(stridula::testing::readFileBytes(annotations() + "Joined/all.csv"),
@@ -124,11 +123,11 @@ TEST_F(CliFixture, BatchUniteDatasets) {
                 "\"b.wav\",\"2\",\"y.trm\",0.2,\"5\",\"6\",\"7\",\"8\"\r\n");
 
   // An input box without an answer is an error, not a silent default.
-  Run unanswered = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations"});
+  CliRun unanswered = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations"});
   EXPECT_EQ(unanswered.status, 1);
   EXPECT_NE(unanswered.err.find("Directory Name"), std::string::npos);
 
-  Run empty = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Predicate-Annotations"});
+  CliRun empty = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Predicate-Annotations"});
   EXPECT_EQ(empty.status, 1);
   EXPECT_NE(empty.err.find("message: Count = 0"), std::string::npos);
 
@@ -141,7 +140,7 @@ TEST_F(CliFixture, BatchUniteDatasets) {
 
 TEST(Cli, CommandsListsTheRegistry) {
   TempDir tmp;
-  Run r = stridula(tmp, {"commands"});
+  CliRun r = stridula(tmp, {"commands"});
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("Unite Datasets\n  sets: AllDatasets\n"), std::string::npos) << r.out;
 }
