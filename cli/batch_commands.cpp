@@ -25,7 +25,8 @@ void printCommands() {
     // Defaults computed from a selection need one; show the static rows.
     static NullUI silent;
     AppState probe(silent);
-    for (const auto& row : c.settings(probe, CommandInput{}).rows()) {
+    const SettingsTable defaults = c.settings(probe, CommandInput{});
+    for (const auto& row : defaults.rows()) {
       std::cout << "  setting: " << row.key << " = " << row.value;
       if (!row.picks.empty()) {
         std::cout << " (picks:";

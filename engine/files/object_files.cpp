@@ -128,7 +128,7 @@ bool FILEISCUE(const std::string& path) { return lowerExtension(path) == ".vis";
 // --- terminals ----------------------------------------------------------------
 
 bool WRITETERMINAL(AppState& st, const std::string& name, TTERMINAL& t) {
-  constexpr auto kMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+  [[maybe_unused]] constexpr auto kMax = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
   assert(t.PPA.size() <= kMax && t.NPA.size() <= kMax && t.YPA.size() <= kMax);
   t.MH.PP = static_cast<std::int32_t>(t.PPA.size());
   t.MH.NP = static_cast<std::int32_t>(t.NPA.size());
