@@ -65,8 +65,7 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   b->callback([&st, &ui, args, &status] {
     const BatchCommand* cmd = commandRegistry().find(args->command);
     if (!cmd) throw UsageError("unknown command \"" + args->command + "\" (see `stridula commands`)");
-    if (!args->b.empty() && cmd->setB == ObjectSet::None)
-      throw UsageError("\"" + cmd->name + "\" has no set B");
+    if (!args->b.empty() && cmd->setB == ObjectSet::None) throw UsageError("\"" + cmd->name + "\" has no set B");
     for (const auto& a : args->answer) ui.answers.insert(splitPair(a, "--answer"));
     if (args->yes) ui.yesNo = true;
     if (args->no) ui.yesNo = false;

@@ -53,7 +53,7 @@ bool CliUI::question(const std::string& text) {
 }
 
 std::optional<std::string> CliUI::inputText(const std::string& title, const std::string& prompt,
-                                             const std::string& defaultText) {
+                                            const std::string& defaultText) {
   endProgressLine();
   auto it = answers.find(prompt);
   if (it != answers.end()) return it->second;

@@ -18,9 +18,9 @@ class CliUI : public UI {
  public:
   CliUI();
 
-  std::optional<bool> yesNo;                    // --yes / --no
-  std::map<std::string, std::string> answers;   // --answer PROMPT=TEXT
-  std::function<void()> onInterrupt;            // called once per Ctrl-C, between items
+  std::optional<bool> yesNo;                   // --yes / --no
+  std::map<std::string, std::string> answers;  // --answer PROMPT=TEXT
+  std::function<void()> onInterrupt;           // called once per Ctrl-C, between items
 
   bool unanswered() const { return unanswered_; }
 

@@ -39,8 +39,7 @@ void addProjectCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   auto* s = project->add_subcommand("set", "Change a project's raw-audio (.dat) settings");
   s->add_option("PROJECT", set->file, "Project file (.srp)")->required();
   s->add_option("--raw-channels", set->channels, "Channels of raw files");
-  s->add_option("--raw-encoding", set->encoding, "Encoding of raw files")
-      ->check(CLI::IsMember(rawEncodings()));
+  s->add_option("--raw-encoding", set->encoding, "Encoding of raw files")->check(CLI::IsMember(rawEncodings()));
   s->add_option("--raw-rate", set->rate, "Sample rate of raw files");
   s->add_option("--raw-offset", set->offset, "Header bytes to skip in raw files");
   s->callback([&st, set, &status] {

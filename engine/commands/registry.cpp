@@ -11,28 +11,43 @@ namespace stridula {
 
 std::string objectSetName(ObjectSet s) {
   switch (s) {
-    case ObjectSet::None: return "";
-    case ObjectSet::Waves: return "Waves";
-    case ObjectSet::Cues: return "Cues";
-    case ObjectSet::Terminals: return "Terminals";
-    case ObjectSet::Predicates: return "Predicates";
-    case ObjectSet::Datasets: return "Datasets";
-    case ObjectSet::SLDatasets: return "SLDatasets";
-    case ObjectSet::AllDatasets: return "AllDatasets";
+    case ObjectSet::None:
+      return "";
+    case ObjectSet::Waves:
+      return "Waves";
+    case ObjectSet::Cues:
+      return "Cues";
+    case ObjectSet::Terminals:
+      return "Terminals";
+    case ObjectSet::Predicates:
+      return "Predicates";
+    case ObjectSet::Datasets:
+      return "Datasets";
+    case ObjectSet::SLDatasets:
+      return "SLDatasets";
+    case ObjectSet::AllDatasets:
+      return "AllDatasets";
   }
   return "";
 }
 
 std::string objectSetLabel(ObjectSet s) {
   switch (s) {
-    case ObjectSet::Waves: return "Audio Files:";
-    case ObjectSet::Cues: return "Visualizations:";
-    case ObjectSet::Terminals: return "Terminals:";
-    case ObjectSet::Predicates: return "Predicates:";
-    case ObjectSet::Datasets: return "Terminal-Annotations:";
-    case ObjectSet::SLDatasets: return "Predicate-Annotations:";
+    case ObjectSet::Waves:
+      return "Audio Files:";
+    case ObjectSet::Cues:
+      return "Visualizations:";
+    case ObjectSet::Terminals:
+      return "Terminals:";
+    case ObjectSet::Predicates:
+      return "Predicates:";
+    case ObjectSet::Datasets:
+      return "Terminal-Annotations:";
+    case ObjectSet::SLDatasets:
+      return "Predicate-Annotations:";
     case ObjectSet::AllDatasets:
-    case ObjectSet::None: return "";
+    case ObjectSet::None:
+      return "";
   }
   return "";
 }
@@ -40,14 +55,22 @@ std::string objectSetLabel(ObjectSet s) {
 std::string objectSetFolder(const AppState& st, ObjectSet s) {
   const TPROJECT& p = st.GPR;
   switch (s) {
-    case ObjectSet::None: return "";
-    case ObjectSet::Waves: return p.WAVEDIR.str();
-    case ObjectSet::Cues: return p.CUEDIR.str();
-    case ObjectSet::Terminals: return p.MODDIR.str();
-    case ObjectSet::Predicates: return p.PREDDIR.str();
-    case ObjectSet::Datasets: return p.TISRDIR.str();
-    case ObjectSet::SLDatasets: return p.PISRDIR.str();
-    case ObjectSet::AllDatasets: return withTrailingSeparator(p.PRJDIR.str()) + "Annotations/";
+    case ObjectSet::None:
+      return "";
+    case ObjectSet::Waves:
+      return p.WAVEDIR.str();
+    case ObjectSet::Cues:
+      return p.CUEDIR.str();
+    case ObjectSet::Terminals:
+      return p.MODDIR.str();
+    case ObjectSet::Predicates:
+      return p.PREDDIR.str();
+    case ObjectSet::Datasets:
+      return p.TISRDIR.str();
+    case ObjectSet::SLDatasets:
+      return p.PISRDIR.str();
+    case ObjectSet::AllDatasets:
+      return withTrailingSeparator(p.PRJDIR.str()) + "Annotations/";
   }
   return "";
 }

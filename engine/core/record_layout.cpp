@@ -157,7 +157,8 @@ void encode(const TMH& r, Out o) {
 }
 void decode(In i, TMH& r) {
   assert(i.size() >= kTMHSize);
-  std::int32_t* ints[] = {&r.NOM, &r.SW, &r.SH, &r.ST, &r.SL, &r.SR, &r.SB, &r.MW, &r.MH, &r.ML, &r.MT, &r.MR, &r.MB, &r.MAXIMA};
+  std::int32_t* ints[] = {&r.NOM, &r.SW, &r.SH, &r.ST, &r.SL, &r.SR, &r.SB,
+                          &r.MW,  &r.MH, &r.ML, &r.MT, &r.MR, &r.MB, &r.MAXIMA};
   for (std::size_t k = 0; k < std::size(ints); ++k) *ints[k] = le::getI32(i, 4 * k);
   r.THP = le::getF64(i, 56);
   r.THN = le::getF64(i, 64);
@@ -250,8 +251,8 @@ void encode(const TPROJECT& r, Out o) {
   assert(o.size() >= kTPROJECTSize);
   zero(o, kTPROJECTSize);
   le::putBool(o, 0, r.OPEN);
-  const Str255* dirs[] = {&r.PRJDIR, &r.PRJFILE, &r.EXPORTDIR, &r.WAVEDIR, &r.MODDIR,
-                          &r.PREDDIR, &r.CUEDIR, &r.TISRDIR, &r.PISRDIR, &r.SETDIR};
+  const Str255* dirs[] = {&r.PRJDIR,  &r.PRJFILE, &r.EXPORTDIR, &r.WAVEDIR, &r.MODDIR,
+                          &r.PREDDIR, &r.CUEDIR,  &r.TISRDIR,   &r.PISRDIR, &r.SETDIR};
   for (std::size_t k = 0; k < std::size(dirs); ++k) putStr(o, 1 + 256 * k, *dirs[k]);
   le::putI32(o, 2564, r.FORMATCODE);
   le::putI32(o, 2568, r.NOC);
@@ -262,8 +263,8 @@ void encode(const TPROJECT& r, Out o) {
 void decode(In i, TPROJECT& r) {
   assert(i.size() >= kTPROJECTSize);
   r.OPEN = le::getBool(i, 0);
-  Str255* dirs[] = {&r.PRJDIR, &r.PRJFILE, &r.EXPORTDIR, &r.WAVEDIR, &r.MODDIR,
-                    &r.PREDDIR, &r.CUEDIR, &r.TISRDIR, &r.PISRDIR, &r.SETDIR};
+  Str255* dirs[] = {&r.PRJDIR,  &r.PRJFILE, &r.EXPORTDIR, &r.WAVEDIR, &r.MODDIR,
+                    &r.PREDDIR, &r.CUEDIR,  &r.TISRDIR,   &r.PISRDIR, &r.SETDIR};
   for (std::size_t k = 0; k < std::size(dirs); ++k) getStr(i, 1 + 256 * k, *dirs[k]);
   r.FORMATCODE = le::getI32(i, 2564);
   r.NOC = le::getI32(i, 2568);

@@ -48,15 +48,15 @@ using IJA = std::vector<IJR>;
 
 // Audio file header.
 struct TWH {
-  Str20 FTYPE;                 // "MS PCM (.wav)" or "PCM Raw Data (.dat)"
-  std::int64_t FSIZE = 0;      // file size, bytes
-  std::int32_t FORMATCODE = 0; // 1 integer PCM, 3 IEEE float
-  std::int32_t SPS = 0;        // sample frames per second
-  std::int32_t NOC = 0;        // channels
-  std::int32_t BPS = 0;        // bits per sample
-  std::int64_t DCSIZE = 0;     // sample frames in the file
-  std::int32_t OFFSET = 0;     // byte offset of the first frame
-  std::int32_t FMAX = 0;       // SPS div 2, Hz
+  Str20 FTYPE;                  // "MS PCM (.wav)" or "PCM Raw Data (.dat)"
+  std::int64_t FSIZE = 0;       // file size, bytes
+  std::int32_t FORMATCODE = 0;  // 1 integer PCM, 3 IEEE float
+  std::int32_t SPS = 0;         // sample frames per second
+  std::int32_t NOC = 0;         // channels
+  std::int32_t BPS = 0;         // bits per sample
+  std::int64_t DCSIZE = 0;      // sample frames in the file
+  std::int32_t OFFSET = 0;      // byte offset of the first frame
+  std::int32_t FMAX = 0;        // SPS div 2, Hz
 };
 
 // Colour palette parameters on the 0..1023 colour index scale.
@@ -70,31 +70,31 @@ struct TECP {
 
 // Channel parameters of one visualization.
 struct TCH {
-  Str255 ROOT;              // audio file relative to the audio folder, "\"-separated
-  std::int32_t SCRX = 0;    // image width, pixels (one column per pixel)
-  std::int32_t SCRY = 0;    // image height, pixels
-  std::int64_t T1 = 0;      // first frame shown
-  std::int64_t DT = 0;      // frames shown
-  double F1 = 0;            // lowest frequency shown, Hz
-  double F2 = 0;            // highest frequency shown, Hz
-  double DF = 0;            // F2 - F1, Hz
-  Str10 MODE;               // "DFT", "DFTP", "TEA", "CEP"
-  std::int32_t WW = 0;      // time-energy window, frames
+  Str255 ROOT;            // audio file relative to the audio folder, "\"-separated
+  std::int32_t SCRX = 0;  // image width, pixels (one column per pixel)
+  std::int32_t SCRY = 0;  // image height, pixels
+  std::int64_t T1 = 0;    // first frame shown
+  std::int64_t DT = 0;    // frames shown
+  double F1 = 0;          // lowest frequency shown, Hz
+  double F2 = 0;          // highest frequency shown, Hz
+  double DF = 0;          // F2 - F1, Hz
+  Str10 MODE;             // "DFT", "DFTP", "TEA", "CEP"
+  std::int32_t WW = 0;    // time-energy window, frames
   double GAIN = 0;
-  double CSC = 0;           // colour scaling factor
-  std::int32_t LILO = 0;    // 0 Log10, 1 Log2, 2 Ln, 3 dB, 4 Linear
-  double SDT = 0;           // hop between columns, frames (not rounded)
-  std::int32_t WF = 0;      // window function 0..6
-  std::int32_t DFTWW = 0;   // DFT window length, samples
-  std::int32_t BWW = 0;     // shortest window of the multi-width average
-  std::int32_t IWW = 0;     // step between window lengths
-  std::int32_t HFB = 0;     // bin of F2
-  std::int32_t LFB = 0;     // bin of F1
-  std::int32_t DB = 0;      // HFB - LFB
-  std::int32_t BMAX = 0;    // DFTWW div 2
+  double CSC = 0;          // colour scaling factor
+  std::int32_t LILO = 0;   // 0 Log10, 1 Log2, 2 Ln, 3 dB, 4 Linear
+  double SDT = 0;          // hop between columns, frames (not rounded)
+  std::int32_t WF = 0;     // window function 0..6
+  std::int32_t DFTWW = 0;  // DFT window length, samples
+  std::int32_t BWW = 0;    // shortest window of the multi-width average
+  std::int32_t IWW = 0;    // step between window lengths
+  std::int32_t HFB = 0;    // bin of F2
+  std::int32_t LFB = 0;    // bin of F1
+  std::int32_t DB = 0;     // HFB - LFB
+  std::int32_t BMAX = 0;   // DFTWW div 2
   TWH WH;
   TECP ECP;
-  std::int32_t CCH = 0;     // channel analysed, 1-based
+  std::int32_t CCH = 0;  // channel analysed, 1-based
 };
 
 // Terminal model header (meaning completed with the terminal model).
@@ -115,10 +115,10 @@ struct TMH {
 
 // Predicate header.
 struct TPH {
-  std::int32_t NOK = 0;    // constituents; equals the length of PISQ
-  std::int32_t NOM = 0;    // merge count
-  double PTTOL = 0;        // time tolerance (fraction of a constituent's duration)
-  std::int32_t ITOL = 0;   // item tolerance
+  std::int32_t NOK = 0;   // constituents; equals the length of PISQ
+  std::int32_t NOM = 0;   // merge count
+  double PTTOL = 0;       // time tolerance (fraction of a constituent's duration)
+  std::int32_t ITOL = 0;  // item tolerance
 };
 
 // Time-frequency box of an instance (32-bit frames).
@@ -137,7 +137,7 @@ struct TPCI {
   std::int32_t VMODE = 0;
   std::int32_t STATE = 0;
   bool VISIBLE = true;
-  char OP = 'A';           // 'A' AND, 'N' NAND
+  char OP = 'A';  // 'A' AND, 'N' NAND
   std::int32_t NOM = 1;
   std::int32_t TRELATIVE = 0;
 };
@@ -145,10 +145,10 @@ struct TPCI {
 // --- in-memory records --------------------------------------------------------
 
 struct TTINST {
-  std::string WAVE;        // audio file relative to the audio folder
+  std::string WAVE;  // audio file relative to the audio folder
   std::int32_t CCH = 0;
-  std::string TRMNAME;     // terminal relative to the terminal folder
-  double SIM = 0;          // distance: smaller is closer
+  std::string TRMNAME;  // terminal relative to the terminal folder
+  double SIM = 0;       // distance: smaller is closer
   TICOO ICOO;
   TPCI PCI;
 };

@@ -81,29 +81,6 @@ bool readFailed(AppState& st) {
 
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::error_code ec;
-  const auto size = fs::file_size(toNativeSeparators(path), ec);
-  if (ec) return false;
-  std::ifstream f(toNativeSeparators(path), std::ios::binary);
-  if (!f) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return false;
-  return true;
-}
-
-bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool* existedBefore) {
-  const std::string native = toNativeSeparators(path);
-  if (existedBefore) *existedBefore = FILEEXISTS(native);
-  const std::string folder = folderPart(native);
-  if (!folder.empty() && !FORCEDIRECTORIES(folder)) return false;
-  std::ofstream f(native, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  return static_cast<bool>(f);
-}
-
 // --- visualizations ---------------------------------------------------------
 
 bool WRITECUE(AppState& st, const std::string& name, const TCH& ch) {

@@ -23,13 +23,6 @@ inline constexpr std::size_t kTerminalFileHeader = 632;   // TCH + TMH
 inline constexpr std::size_t kPredicateFileHeader = 528;  // TCH + TPH + TICOO
 inline constexpr std::size_t kPredicateEntrySize = 1066;
 
-// Whole contents of a file in one read; false when it cannot be opened or read.
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
-// Creates the folder of an absolute path (parents included) and replaces the
-// file by the bytes; false when that fails. *existedBefore, when given, tells
-// whether the file was there before.
-bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool* existedBefore = nullptr);
-
 bool WRITECUE(AppState& st, const std::string& name, const TCH& ch);
 bool READCUE(AppState& st, const std::string& name, TCUE& cue);
 bool FILEISCUE(const std::string& path);

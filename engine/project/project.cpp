@@ -72,8 +72,8 @@ void SETPRJDIRS(AppState& st) {
   p.SETDIR = root + "Settings/";
   p.WAVEDIR = DIREXISTS(p.WAVEDIR.str()) ? withTrailingSeparator(p.WAVEDIR.str()) : root + "Waves/";
   p.EXPORTDIR = DIREXISTS(p.EXPORTDIR.str()) ? withTrailingSeparator(p.EXPORTDIR.str()) : root + "Export/";
-  for (const Str255* d : {&p.EXPORTDIR, &p.WAVEDIR, &p.MODDIR, &p.PREDDIR, &p.CUEDIR, &p.TISRDIR, &p.PISRDIR,
-                          &p.SETDIR})
+  for (const Str255* d :
+       {&p.EXPORTDIR, &p.WAVEDIR, &p.MODDIR, &p.PREDDIR, &p.CUEDIR, &p.TISRDIR, &p.PISRDIR, &p.SETDIR})
     if (!DIREXISTS(d->str())) FORCEDIRECTORIES(d->str());
 }
 
@@ -264,22 +264,14 @@ bool LOADCALSETTINGS(AppState& st) {
 
 std::vector<std::pair<std::string, std::string>> projectFields(const TPROJECT& p) {
   return {
-      {"OPEN", p.OPEN ? "TRUE" : "FALSE"},
-      {"PRJDIR", p.PRJDIR.str()},
-      {"PRJFILE", p.PRJFILE.str()},
-      {"EXPORTDIR", p.EXPORTDIR.str()},
-      {"WAVEDIR", p.WAVEDIR.str()},
-      {"MODDIR", p.MODDIR.str()},
-      {"PREDDIR", p.PREDDIR.str()},
-      {"CUEDIR", p.CUEDIR.str()},
-      {"TISRDIR", p.TISRDIR.str()},
-      {"PISRDIR", p.PISRDIR.str()},
-      {"SETDIR", p.SETDIR.str()},
-      {"FORMATCODE", std::to_string(p.FORMATCODE)},
-      {"NOC", std::to_string(p.NOC)},
-      {"BPS", std::to_string(p.BPS)},
-      {"SPS", std::to_string(p.SPS)},
-      {"OFFSET", std::to_string(p.OFFSET)},
+      {"OPEN", p.OPEN ? "TRUE" : "FALSE"}, {"PRJDIR", p.PRJDIR.str()},
+      {"PRJFILE", p.PRJFILE.str()},        {"EXPORTDIR", p.EXPORTDIR.str()},
+      {"WAVEDIR", p.WAVEDIR.str()},        {"MODDIR", p.MODDIR.str()},
+      {"PREDDIR", p.PREDDIR.str()},        {"CUEDIR", p.CUEDIR.str()},
+      {"TISRDIR", p.TISRDIR.str()},        {"PISRDIR", p.PISRDIR.str()},
+      {"SETDIR", p.SETDIR.str()},          {"FORMATCODE", std::to_string(p.FORMATCODE)},
+      {"NOC", std::to_string(p.NOC)},      {"BPS", std::to_string(p.BPS)},
+      {"SPS", std::to_string(p.SPS)},      {"OFFSET", std::to_string(p.OFFSET)},
   };
 }
 

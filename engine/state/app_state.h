@@ -21,11 +21,11 @@ namespace stridula {
 
 // Picture geometry of the editors, from a screen size and resolution.
 struct Geometry {
-  std::int32_t GX = 0, GY = 0;     // data area, pixels
-  std::int32_t GX0 = 0;            // strip left of the data area (y-scale)
-  std::int32_t GXSW = 0, GXSH = 0; // x-scale strip
-  std::int32_t GYSW = 0, GYSH = 0; // y-scale strip
-  std::int32_t GGH = 0;            // graph strip height
+  std::int32_t GX = 0, GY = 0;      // data area, pixels
+  std::int32_t GX0 = 0;             // strip left of the data area (y-scale)
+  std::int32_t GXSW = 0, GXSH = 0;  // x-scale strip
+  std::int32_t GYSW = 0, GYSH = 0;  // y-scale strip
+  std::int32_t GGH = 0;             // graph strip height
   std::int32_t GPPIX = 96, GPPIY = 96;
   double GPPIXSF = 1.0, GPPIYSF = 1.0;
 };
@@ -46,10 +46,10 @@ class ProgressReporter;
 // desktop app's trees and editors, later subsystems). Each does nothing until
 // someone sets it; all run on the thread that drives commands.
 struct Hooks {
-  std::function<void(int kind)> refreshTree;   // 0 visualizations, 1 terminals, 2 predicates, 3 annotations
+  std::function<void(int kind)> refreshTree;  // 0 visualizations, 1 terminals, 2 predicates, 3 annotations
   std::function<void()> refreshAllTrees;
-  std::function<void()> closeEditors;          // close the visualization, terminal and predicate
-  std::function<void()> applyCalibration;      // recompute GCCAL from GCF1/GCF2
+  std::function<void()> closeEditors;                     // close the visualization, terminal and predicate
+  std::function<void()> applyCalibration;                 // recompute GCCAL from GCF1/GCF2
   std::function<void(const std::string&)> projectOpened;  // project file path
   std::function<void()> projectClosed;
 };
@@ -71,8 +71,8 @@ class AppState {
   void setAppPath(const std::string& folder);
 
   // --- the named globals ---
-  std::string GAPPPATH;   // folder of the executable, trailing "/"
-  std::string GSETDIR;    // GAPPPATH + "Settings/": default settings folder
+  std::string GAPPPATH;     // folder of the executable, trailing "/"
+  std::string GSETDIR;      // GAPPPATH + "Settings/": default settings folder
   std::string GAPPSETPATH;  // per-user settings file
 
   TPROJECT GPR;
@@ -89,7 +89,7 @@ class AppState {
   std::atomic<bool> GPLY{false};
   std::atomic<bool> GMON{false};
 
-  bool GUPDATE = false;   // object trees need a refresh
+  bool GUPDATE = false;  // object trees need a refresh
   bool GNEWCUEG = false;
 
   std::int64_t GMAXMLOAD = 0;  // memory budget, bytes
@@ -97,7 +97,7 @@ class AppState {
   std::int32_t GMONICON = 0;
   std::int32_t GXDB = 3;
   double GCCAL = kDefaultCalibration;
-  std::string GCF1, GCF2;      // calibration files, audio-relative
+  std::string GCF1, GCF2;  // calibration files, audio-relative
   bool calibrationEnabled = false;
 
   // Manual-annotation keys of the open project: (key, terminal name) in order.

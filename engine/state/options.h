@@ -9,11 +9,11 @@
 namespace stridula {
 
 enum class OptionKind {
-  Bool,     // "TRUE"/"FALSE" in text form; read with boolValue
-  Choice,   // index into picks; read with choiceIndex
-  PickText, // one of picks, read as text
-  Text,     // free text holding a number (integer or real)
-  Colour,   // "#RRGGBB"
+  Bool,      // "TRUE"/"FALSE" in text form; read with boolValue
+  Choice,    // index into picks; read with choiceIndex
+  PickText,  // one of picks, read as text
+  Text,      // free text holding a number (integer or real)
+  Colour,    // "#RRGGBB"
 };
 
 struct OptionDef {

@@ -16,28 +16,28 @@ namespace stridula {
 // Figures of the progress reporter, computed by the engine (ProgressReporter).
 struct ProgressFigures {
   std::string caption;
-  std::string currentFile;      // audio-relative
+  std::string currentFile;  // audio-relative
   std::int64_t totalFiles = 0;
   std::int64_t totalBytes = 0;
   std::int64_t processedFiles = 0;
   std::int64_t processedBytes = 0;
   double percent = 0;
   std::int64_t itemsFound = -1;  // -1 until the run reports its result
-  std::string percentText;      // "12.50 %"
-  std::string processedText;    // "3 Files / 1,234 Bytes"
-  std::string totalText;        // "10 Files / 12,345 Bytes"
+  std::string percentText;       // "12.50 %"
+  std::string processedText;     // "3 Files / 1,234 Bytes"
+  std::string totalText;         // "10 Files / 12,345 Bytes"
   bool finished = false;
 };
 
 // A prepared open or save dialog (the presets of the file dialogs).
 struct FileDialogSpec {
   bool save = false;
-  std::string mode;              // preset key, e.g. "W", "Profile", "DB"
-  std::string fileName;          // proposed file name
-  std::string initialDir;        // absolute folder
+  std::string mode;        // preset key, e.g. "W", "Profile", "DB"
+  std::string fileName;    // proposed file name
+  std::string initialDir;  // absolute folder
   std::string title;
-  std::string filter;            // "Audio Files|*.wav;*.dat" pairs
-  std::string defaultExt;        // "*.wav"
+  std::string filter;      // "Audio Files|*.wav;*.dat" pairs
+  std::string defaultExt;  // "*.wav"
 };
 
 class UI {

@@ -70,6 +70,13 @@ bool MYCOPYFILE(const std::string& source, const std::string& destination);
 bool COPYDIR(UI& ui, const std::string& source, const std::string& destination);
 // Deletes a folder tree when it exists; "Delete-Directory-Error!" as an error box on failure.
 void DELETEDIR(UI& ui, const std::string& folder);
+// Whole contents of a file in one read; false when it cannot be opened or read.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Creates the folder of an absolute path (parents included) and replaces the
+// file by the bytes; false when that fails. *existedBefore, when given, tells
+// whether the file was there before.
+bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool* existedBefore = nullptr);
+
 // Creates a folder with its parents; true when it exists afterwards.
 bool FORCEDIRECTORIES(const std::string& folder);
 

@@ -9,11 +9,11 @@
 
 namespace stridula {
 
-std::string FORMATP(double v);    // rounded to whole, thousands separators: 1,235
-std::string FORMATE4(double v);   // 1.235E+003
-std::string FORMATR2(double v);   // 1234.57
-std::string FORMATR4(double v);   // 1234.5679
-std::string FORMATR8(double v);   // 1234.56789000
+std::string FORMATP(double v);   // rounded to whole, thousands separators: 1,235
+std::string FORMATE4(double v);  // 1.235E+003
+std::string FORMATR2(double v);  // 1234.57
+std::string FORMATR4(double v);  // 1234.5679
+std::string FORMATR8(double v);  // 1234.56789000
 
 // Whole number with thousands separators, right-aligned to at least `width`
 // characters ("%6.0n" is formatThousands(v, 6)).

@@ -23,17 +23,13 @@ std::optional<std::vector<std::string>> readTextLines(const std::string& path) {
 }
 
 bool writeTextLines(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string native = toNativeSeparators(path);
-  const std::string folder = folderPart(native);
-  if (!folder.empty() && !FORCEDIRECTORIES(folder)) return false;
-  std::ofstream f(native, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
+  std::vector<std::uint8_t> bytes;
   for (const auto& l : lines) {
-    f.write(l.data(), static_cast<std::streamsize>(l.size()));
-    f.write("\r\n", 2);
+    bytes.insert(bytes.end(), l.begin(), l.end());
+    bytes.push_back('\r');
+    bytes.push_back('\n');
   }
-  f.close();
-  return static_cast<bool>(f);
+  return replaceFile(path, bytes);
 }
 
 std::int64_t countTextLines(const std::string& path) {

@@ -85,11 +85,12 @@ TEST_F(CliFixture, CreateWritesTheProjectFileAndInfoReadsItBack) {
   CliRun info = stridula(tmp, {"project", "info", srp});
   ASSERT_EQ(info.status, 0) << info.err;
   const std::string root = tmp.dir() + "Demo/";
-  for (const std::string& line : std::vector<std::string>{"OPEN: TRUE", "PRJDIR: " + root, "PRJFILE: " + srp, "EXPORTDIR: " + root + "Export/",
-        "WAVEDIR: " + root + "Waves/", "MODDIR: " + root + "Terminals/", "PREDDIR: " + root + "Predicates/",
-        "CUEDIR: " + root + "Visualizations/", "TISRDIR: " + root + "Annotations/Terminal-Annotations/",
-        "PISRDIR: " + root + "Annotations/Predicate-Annotations/", "SETDIR: " + root + "Settings/",
-        "FORMATCODE: 1", "NOC: 1", "BPS: 16", "SPS: 96000", "OFFSET: 0"})
+  for (const std::string& line : std::vector<std::string>{
+           "OPEN: TRUE", "PRJDIR: " + root, "PRJFILE: " + srp, "EXPORTDIR: " + root + "Export/",
+           "WAVEDIR: " + root + "Waves/", "MODDIR: " + root + "Terminals/", "PREDDIR: " + root + "Predicates/",
+           "CUEDIR: " + root + "Visualizations/", "TISRDIR: " + root + "Annotations/Terminal-Annotations/",
+           "PISRDIR: " + root + "Annotations/Predicate-Annotations/", "SETDIR: " + root + "Settings/", "FORMATCODE: 1",
+           "NOC: 1", "BPS: 16", "SPS: 96000", "OFFSET: 0"})
     EXPECT_NE(info.out.find(line + "\n"), std::string::npos) << line << "\n" << info.out;
 
   CliRun again = stridula(tmp, {"project", "create", tmp.dir(), "Demo"});
@@ -99,7 +100,7 @@ TEST_F(CliFixture, CreateWritesTheProjectFileAndInfoReadsItBack) {
 
 TEST_F(CliFixture, SetChangesRawAudioSettings) {
   CliRun set = stridula(tmp, {"project", "set", srp, "--raw-channels", "2", "--raw-encoding", "24 Bit PCM",
-                           "--raw-rate", "48000", "--raw-offset", "512"});
+                              "--raw-rate", "48000", "--raw-offset", "512"});
   ASSERT_EQ(set.status, 0) << set.err;
   CliRun info = stridula(tmp, {"project", "info", srp});
   for (const char* line : {"FORMATCODE: 1\n", "NOC: 2\n", "BPS: 24\n", "SPS: 48000\n", "OFFSET: 512\n"})
@@ -116,7 +117,7 @@ TEST_F(CliFixture, BatchUniteDatasets) {
                                        {header, "\"b.wav\",\"2\",\"y.trm\",0.2,\"5\",\"6\",\"7\",\"8\""}));
 
   CliRun ok = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations/night",
-                          "--answer", "Directory Name=Joined\\all.csv"});
+                             "--answer", "Directory Name=Joined\\all.csv"});
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(stridula::testing::readFileBytes(annotations() + "Joined/all.csv"),
             header + "\r\n\"a.wav\",\"1\",\"x.trm\",0.1,\"1\",\"2\",\"3\",\"4\"\r\n" +
@@ -132,10 +133,10 @@ TEST_F(CliFixture, BatchUniteDatasets) {
   EXPECT_NE(empty.err.find("message: Count = 0"), std::string::npos);
 
   EXPECT_EQ(stridula(tmp, {"batch", "No Such Command", "--project", srp}).status, 2);
-  EXPECT_EQ(stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations", "--set",
-                           "Speed=1"})
-                .status,
-            2);
+  EXPECT_EQ(
+      stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations", "--set", "Speed=1"})
+          .status,
+      2);
 }
 
 TEST(Cli, CommandsListsTheRegistry) {

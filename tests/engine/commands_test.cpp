@@ -71,8 +71,8 @@ TEST_F(DatasetFixture, UniteKeepsOneHeaderAndAllRowsInOrder) {
   table("Terminal-Annotations/t20.csv", 20, "b");
   table("Predicate-Annotations/t5.csv", 5, "c");
   ui.inputs.push_back("Out/United.csv");
-  ASSERT_TRUE(UNITEFLA(st, {"Terminal-Annotations\\t10.csv", "Terminal-Annotations\\t20.csv",
-                            "Predicate-Annotations\\t5.csv"}));
+  ASSERT_TRUE(UNITEFLA(
+      st, {"Terminal-Annotations\\t10.csv", "Terminal-Annotations\\t20.csv", "Predicate-Annotations\\t5.csv"}));
   EXPECT_EQ(ui.prompts, std::vector<std::string>{"Output Directory |Directory Name|United.csv"});
   auto lines = readTextLines(annotations() + "Out/United.csv");
   ASSERT_TRUE(lines);

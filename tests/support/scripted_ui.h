@@ -15,20 +15,20 @@ namespace stridula::testing {
 
 class ScriptedUI : public UI {
  public:
-  std::vector<std::string> messages;    // every message and error shown
-  std::vector<std::string> errors;      // error boxes only
-  std::vector<std::string> questions;   // every question asked
-  std::vector<std::string> prompts;     // "title|prompt|default" of input boxes
+  std::vector<std::string> messages;   // every message and error shown
+  std::vector<std::string> errors;     // error boxes only
+  std::vector<std::string> questions;  // every question asked
+  std::vector<std::string> prompts;    // "title|prompt|default" of input boxes
   std::vector<FileDialogSpec> dialogs;
   std::vector<char> cursors;
   std::vector<ProgressFigures> progress;
   int eventsProcessed = 0;
-  std::vector<std::string> opened;      // file manager / url requests
+  std::vector<std::string> opened;  // file manager / url requests
 
-  std::deque<bool> answers;                         // answers to questions, in order
-  std::deque<std::optional<std::string>> inputs;    // answers to input boxes, in order
-  std::deque<std::optional<std::string>> files;     // answers to file dialogs
-  std::deque<std::string> folders;                  // answers to folder browsers
+  std::deque<bool> answers;                       // answers to questions, in order
+  std::deque<std::optional<std::string>> inputs;  // answers to input boxes, in order
+  std::deque<std::optional<std::string>> files;   // answers to file dialogs
+  std::deque<std::string> folders;                // answers to folder browsers
   // Called from processEvents (e.g. to press Stop in the middle of a run).
   std::function<void()> onEvents;
 
