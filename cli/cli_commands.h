@@ -18,5 +18,14 @@ class UsageError : public std::runtime_error {
 void addProjectCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addSettingsCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
+void addHeaderCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
+void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
+
+// Prepares the audio folder for a command on one recording: opens the project
+// (FILE relative to its audio folder) or, without one, takes FILE's folder as
+// the audio folder with the default raw-audio settings. Returns FILE's
+// audio-relative name; nullopt when the project cannot be opened.
+std::optional<std::string> openAudioForCli(AppState& st, CliUI& ui, const std::string& file,
+                                           const std::string& project);
 
 }  // namespace stridula::cli

@@ -80,6 +80,11 @@ class AppState {
   std::unique_ptr<TMODEL> GTMA;
   std::unique_ptr<TPREDICATE> GPMA;
 
+  // The matrices of the visualization on view (spectral matrix and signal
+  // levels); scans work on matrices of their own.
+  TSINGLEAA GTFA;
+  TSINGLEAA GTEA;
+
   // keep-running flags: set by a command when it starts, polled between items,
   // cleared by Stop
   std::atomic<bool> GFLTR{false};

@@ -1,0 +1,135 @@
+// The spectrogram pipeline against the bare transform it is built on.
+//
+// All benchmarks compute the same 1420 columns of a 2-second view of a 48 kHz
+// 16-bit recording (SDT = 67.6 frames): BM_BareFftw only runs the transforms
+// on a filled buffer (the floor no spectrogram can beat); BM_DftDb is the whole
+// single-width "DFT" pipeline in dB (read from the mapping, convert, window,
+// transform, magnitude, scale); BM_DftMultiWidth averages the widths 256..512
+// step 64; BM_Levels computes the per-column signal levels.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "audio/wave_access.h"
+#include "core/le.h"
+#include "spectral/matrix.h"
+
+using namespace stridula;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSps = 48000;
+constexpr int kColumns = 1420;
+constexpr std::int64_t kViewFrames = 96000;
+
+struct Recording {
+  fs::path path = fs::temp_directory_path() / "stridula-bench-spectral.wav";
+  TWH wh;
+  Recording() {
+    const std::int64_t frames = 10 * kSps;
+    TWH h = canonicalWaveHeader(1, kSps, 1, 16, frames);
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(h.FSIZE));
+    std::memcpy(b.data(), "RIFF", 4);
+    le::putU32(b, 4, static_cast<std::uint32_t>(h.FSIZE - 8));
+    std::memcpy(b.data() + 8, "WAVEfmt ", 8);
+    le::putU32(b, 16, 16);
+    le::putU16(b, 20, 1);
+    le::putU16(b, 22, 1);
+    le::putU32(b, 24, kSps);
+    le::putU32(b, 28, 2 * kSps);
+    le::putU16(b, 32, 2);
+    le::putU16(b, 34, 16);
+    std::memcpy(b.data() + 36, "data", 4);
+    le::putU32(b, 40, static_cast<std::uint32_t>(2 * frames));
+    std::uint32_t lcg = 1;
+    for (std::int64_t i = 0; i < frames; ++i) {
+      lcg = lcg * 1664525u + 1013904223u;
+      const double v = 8000 * std::sin(2 * M_PI * 4000.0 * i / kSps) + (static_cast<double>(lcg >> 16) - 32768) / 8;
+      le::putI16(b, 44 + 2 * static_cast<std::size_t>(i), static_cast<std::int16_t>(std::lround(v)));
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    wh = h;
+  }
+  ~Recording() { fs::remove(path); }
+};
+
+const Recording& recording() {
+  static Recording r;
+  return r;
+}
+
+TCH view(const TWH& wh) {
+  TCH ch;
+  ch.WH = wh;
+  ch.T1 = 2 * kSps;
+  ch.DT = kViewFrames;
+  ch.SCRX = kColumns;
+  ch.SDT = static_cast<double>(kViewFrames) / kColumns;
+  ch.WW = static_cast<std::int32_t>(std::lround(ch.SDT));
+  ch.MODE = "DFT";
+  ch.GAIN = 1;
+  ch.CSC = 1;
+  ch.LILO = 3;
+  ch.WF = 5;
+  ch.DFTWW = ch.BWW = 512;
+  ch.IWW = 64;
+  ch.BMAX = 256;
+  ch.CCH = 1;
+  return ch;
+}
+
+void BM_BareFftw(benchmark::State& state) {
+  const int n = 512;
+  float* in = fftwf_alloc_real(n);
+  fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
+  const unsigned flags = state.range(0) ? FFTW_MEASURE : FFTW_ESTIMATE;
+  fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, flags);
+  for (int i = 0; i < n; ++i) in[i] = std::sin(0.1f * i) * 1e9f;
+  for (auto _ : state) {
+    for (int c = 0; c < kColumns; ++c) {
+      fftwf_execute(plan);
+      benchmark::DoNotOptimize(out[c % (n / 2)][0]);
+    }
+  }
+  state.counters["columns_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kColumns, benchmark::Counter::kIsRate);
+  fftwf_destroy_plan(plan);
+  fftwf_free(in);
+  fftwf_free(out);
+}
+BENCHMARK(BM_BareFftw)->Arg(0)->Arg(1)->ArgName("measure");
+
+void runFgena(benchmark::State& state, TCH ch, bool levels) {
+  MappedFile audio = MappedFile::openRead(recording().path.string());
+  SpectralContext ctx;
+  TSINGLEAA gtfa, gtea;
+  for (auto _ : state) {
+    FGENA(ch, levels, SpectralSource{&audio, 0.00005}, gtfa, gtea, ctx);
+    benchmark::DoNotOptimize(gtfa.data());
+  }
+  state.counters["columns_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kColumns, benchmark::Counter::kIsRate);
+}
+
+void BM_DftDb(benchmark::State& state) { runFgena(state, view(recording().wh), false); }
+BENCHMARK(BM_DftDb);
+
+void BM_DftMultiWidth(benchmark::State& state) {
+  TCH ch = view(recording().wh);
+  ch.BWW = 256;
+  runFgena(state, ch, false);
+}
+BENCHMARK(BM_DftMultiWidth);
+
+void BM_Levels(benchmark::State& state) {
+  TCH ch = view(recording().wh);
+  ch.MODE = "TEA";
+  runFgena(state, ch, true);
+}
+BENCHMARK(BM_Levels);
+
+}  // namespace

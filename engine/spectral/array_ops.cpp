@@ -1,0 +1,164 @@
+#include "spectral/array_ops.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "util/numformat.h"
+
+namespace stridula {
+namespace {
+
+// log2 of a positive normal float to float precision, written so that the
+// compiler vectorises the loops that call it: split exponent and mantissa,
+// bring the mantissa into [sqrt(1/2), sqrt(2)), then
+// ln(m) = 2 atanh(t), t = (m-1)/(m+1), |t| < 0.172, by its odd series to t^11.
+inline float log2Positive(float x) {
+  std::int32_t bits = std::bit_cast<std::int32_t>(x);
+  std::int32_t e = ((bits >> 23) & 0xFF) - 127;
+  float m = std::bit_cast<float>((bits & 0x007FFFFF) | 0x3F800000);
+  const bool high = m > 1.41421356f;
+  m = high ? m * 0.5f : m;
+  e = high ? e + 1 : e;
+  const float t = (m - 1.0f) / (m + 1.0f);
+  const float t2 = t * t;
+  const float series =
+      t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f + t2 * (2.0f / 11.0f))))));
+  return static_cast<float>(e) + series * 1.44269504088896341f;  // ln -> log2
+}
+
+// v <= 0 (and subnormals, which no spectrum of 32-bit samples produces) -> 0;
+// otherwise factor * log2(v * pre) + offset.
+__attribute__((target_clones("avx2", "default"))) void logScale(float* v, std::size_t n, float pre, float factor) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = v[i] * pre;
+    const float l = factor * log2Positive(x);
+    v[i] = (v[i] > 0.0f && x >= 1.17549435e-38f) ? l : 0.0f;
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void linearScale(float* v, std::size_t n, float factor) {
+  for (std::size_t i = 0; i < n; ++i) v[i] = v[i] > 0.0f ? v[i] * factor : 0.0f;
+}
+
+}  // namespace
+
+void applyEnergyScale(float* v, std::size_t n, int lilo, double gccal) {
+  switch (lilo) {
+    case 0:
+      logScale(v, n, 1.0f, 0.301029995663981198f);  // log10(2)
+      break;
+    case 1:
+      logScale(v, n, 1.0f, 1.0f);
+      break;
+    case 2:
+      logScale(v, n, 1.0f, 0.693147180559945309f);  // ln(2)
+      break;
+    case 3:
+      logScale(v, n, static_cast<float>(gccal), 20.0f * 0.301029995663981198f);
+      break;
+    case 4:
+      linearScale(v, n, 1.0f / 2147483648.0f);
+      break;
+    default:
+      break;
+  }
+}
+
+void applyEnergyScale(TSINGLEAA& a, int lilo, double gccal) {
+  for (auto& col : a) applyEnergyScale(col.data(), col.size(), lilo, gccal);
+}
+
+void NORMALIZESINGLEAA(TSINGLEAA& a) { applyEnergyScale(a, 4, 1.0); }
+void LOG10SINGLEAA(TSINGLEAA& a) { applyEnergyScale(a, 0, 1.0); }
+void LOG2SINGLEAA(TSINGLEAA& a) { applyEnergyScale(a, 1, 1.0); }
+void LNSINGLEAA(TSINGLEAA& a) { applyEnergyScale(a, 2, 1.0); }
+void DBSINGLEAA(TSINGLEAA& a, double gccal) { applyEnergyScale(a, 3, gccal); }
+
+void FREESINGLEAA(TSINGLEAA& a) {
+  for (auto& c : a) TSINGLEA().swap(c);
+  TSINGLEAA().swap(a);
+}
+
+void COPYSINGLEAA(const TSINGLEAA& a, TSINGLEAA& b) { b = a; }
+
+void ADDSINGLEAAVS(TSINGLEAA& a, const TSINGLEAA& b) {
+  if (a.empty() || b.empty()) return;
+  const std::size_t na = a[0].size(), nb = b[0].size();
+  if (na < 2 || nb < 1) return;
+  const double r = (static_cast<double>(nb) - 1.0) / (static_cast<double>(na) - 1.0);
+  if (r > 1.0) return;
+  std::vector<std::size_t> from(na);
+  for (std::size_t j = 0; j < na; ++j) from[j] = static_cast<std::size_t>(roundEven(static_cast<double>(j) * r));
+  const std::size_t cols = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < cols; ++i)
+    for (std::size_t j = 0; j < na; ++j) a[i][j] += b[i][from[j]];
+}
+
+void MULTIPLYSINGLEAA(double x, TSINGLEAA& a) {
+  if (x == 1.0) return;
+  const float f = static_cast<float>(x);
+  for (auto& c : a)
+    for (auto& v : c) v *= f;
+}
+
+void POSITIVESSINGLEAA(TSINGLEAA& a) {
+  for (auto& c : a)
+    for (auto& v : c) v = v < 0.0f ? 0.0f : v;
+}
+
+void MULTIPLYDOUBLEA(double x, TDOUBLEA& a) {
+  for (auto& v : a) v *= x;
+}
+
+void SHIFTDOUBLEA(double x, TDOUBLEA& a) {
+  for (auto& v : a) v += x;
+}
+
+void SMOOTHDOUBLEA(int w, TDOUBLEA& a) {
+  const std::int64_t n = static_cast<std::int64_t>(a.size());
+  TDOUBLEA s(a.size(), 1.0);
+  if (w >= 1) {
+    for (std::int64_t i = 0; i <= n - w - 1; ++i) {
+      double sum = 0;
+      for (std::int64_t k = i; k < i + w; ++k) sum += a[static_cast<std::size_t>(k)];
+      s[static_cast<std::size_t>(w / 2 + i)] = sum / w;
+    }
+  }
+  a.swap(s);
+}
+
+void COPYDOUBLEA(const TDOUBLEA& a, TDOUBLEA& b) { b = a; }
+
+bool INXY(int x, int y, const TSINGLEAA& a) {
+  return x >= 0 && static_cast<std::size_t>(x) < a.size() && y >= 0 && !a.empty() &&
+         static_cast<std::size_t>(y) < a[0].size();
+}
+
+bool SPX(int x, int y, const TSINGLEAA& a) {
+  if (!INXY(x - 1, y, a) || !INXY(x + 1, y, a)) return false;
+  const float v = a[x][y];
+  return v >= a[x - 1][y] && v >= a[x + 1][y];
+}
+
+bool SPY(int x, int y, const TSINGLEAA& a) {
+  const float v = a[x][y];
+  return v >= a[x][y - 1] && v >= a[x][y + 1];
+}
+
+bool SPXY(int x, int y, const TSINGLEAA& a) {
+  const float v = a[x][y];
+  return v >= a[x - 1][y] && v >= a[x + 1][y] && v >= a[x][y - 1] && v >= a[x][y + 1];
+}
+
+bool HASPNEIGHBOUR(int x, int y, double th, const TMH& mh, const TSINGLEAA& a) {
+  const int i0 = std::max(x - mh.XRADIUS, mh.ML + 1), i1 = std::min(x + mh.XRADIUS, mh.MR - 1);
+  const int j0 = std::max(y - mh.YRADIUS, mh.MB + 1), j1 = std::min(y + mh.YRADIUS, mh.MT - 1);
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j)
+      if (INXY(i, j, a) && a[i][j] > th) return true;
+  return false;
+}
+
+}  // namespace stridula

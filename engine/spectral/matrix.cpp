@@ -1,0 +1,278 @@
+#include "spectral/matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "audio/wave_access.h"
+#include "spectral/array_ops.h"
+#include "spectral/windows.h"
+#include "util/numformat.h"
+
+namespace stridula {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// Frames the mapping really holds (a file may have shrunk since its header was read).
+std::int64_t framesAvailable(const TWH& wh, const MappedFile& audio) {
+  const std::int64_t frameBytes = static_cast<std::int64_t>(wh.NOC) * (wh.BPS / 8);
+  if (frameBytes <= 0 || static_cast<std::int64_t>(audio.size()) <= wh.OFFSET) return 0;
+  return std::min<std::int64_t>(wh.DCSIZE, (static_cast<std::int64_t>(audio.size()) - wh.OFFSET) / frameBytes);
+}
+
+bool readable(const TCH& ch) {
+  return ch.CCH >= 1 && ch.CCH <= ch.WH.NOC && (ch.WH.BPS == 16 || ch.WH.BPS == 24 || ch.WH.BPS == 32);
+}
+
+// What happens to each computed spectrum column before it is stored.
+struct ColumnPost {
+  bool phase = false;  // store atan2(im, re) + pi instead of the magnitude
+  int lilo = -1;       // energy scale applied to the stored magnitudes, -1 none
+  double gccal = 0;
+  bool clip = false;   // negative values become 0
+};
+
+__attribute__((target_clones("avx2", "default"))) void applyWindow(float* x, const float* w, int n) {
+  for (int i = 0; i < n; ++i) x[i] *= w[i];
+}
+
+__attribute__((target_clones("avx2", "default"))) void magnitudes(const Complexf* X, int bins, float invN,
+                                                                  float* out) {
+  const float* p = reinterpret_cast<const float*>(X);
+  for (int k = 0; k < bins; ++k) {
+    const float re = p[2 * k], im = p[2 * k + 1];
+    out[k] = std::sqrt(re * re + im * im) * invN;
+  }
+}
+
+// Computes the spectrum of window length n of every column j into dst(j)
+// (B = n/2 values; columns outside the computable range get `fill`), then
+// calls done(j).
+template <typename Dst, typename Done>
+void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_t columns, const ColumnPost& post,
+                    SpectralContext& ctx, Dst dstFor, Done done) {
+  const int bins = n / 2;
+  const float fill = post.phase ? kPi : 0.0f;
+  const std::int64_t frames = framesAvailable(ch.WH, *src.audio);
+  const ColumnRange range = readable(ch) ? spectralColumns(ch, n, frames) : ColumnRange{};
+  const DftPlan& plan = DftPlan::forLength(n);
+  const std::vector<float>& w = cachedWindow(ch.WF, n);
+  ctx.samples.resize(static_cast<std::size_t>(n));
+  ctx.spectrum.resize(static_cast<std::size_t>(n / 2 + 1));
+  const float invN = 1.0f / static_cast<float>(n);
+  for (std::int64_t j = 0; j < columns; ++j) {
+    float* dst = dstFor(j);
+    if (j < range.first || j >= range.end) {
+      std::fill(dst, dst + bins, fill);
+      done(j);
+      continue;
+    }
+    const std::int64_t start = ch.T1 - bins + roundEven(static_cast<double>(j) * ch.SDT);
+    readChannelBlock(src.audio->data(), ch.WH, ch.CCH, start, n, static_cast<float>(ch.GAIN), ctx.samples.data());
+    if (ch.WF != 0) applyWindow(ctx.samples.data(), w.data(), n);
+    plan.forwardUnscaled(ctx.samples.data(), ctx.spectrum.data());
+    if (post.phase) {
+      for (int k = 0; k < bins; ++k) dst[k] = std::atan2(ctx.spectrum[k].imag(), ctx.spectrum[k].real()) + kPi;
+    } else {
+      magnitudes(ctx.spectrum.data(), bins, invN, dst);
+      if (post.lilo >= 0) applyEnergyScale(dst, static_cast<std::size_t>(bins), post.lilo, post.gccal);
+      if (post.clip)
+        for (int k = 0; k < bins; ++k) dst[k] = dst[k] < 0.0f ? 0.0f : dst[k];
+    }
+    done(j);
+  }
+}
+
+template <typename Dst>
+void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_t columns, const ColumnPost& post,
+                    SpectralContext& ctx, Dst dstFor) {
+  spectraOfWidth(ch, src, n, columns, post, ctx, dstFor, [](std::int64_t) {});
+}
+
+void sizeMatrix(TSINGLEAA& a, std::int64_t columns, std::int64_t rows) {
+  a.assign(static_cast<std::size_t>(columns), TSINGLEA(static_cast<std::size_t>(rows), 0.0f));
+}
+
+// Multi-width average (or one width) into gtfa; the post step runs on each
+// column when only one width is computed, else on the averaged matrix.
+void multiWidth(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx,
+                const ColumnPost& post) {
+  if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return;
+  const std::int64_t columns = matrixColumns(ch);
+  const int bins = ch.DFTWW / 2;
+  sizeMatrix(gtfa, columns, bins);
+  const bool averaged = ch.BWW < ch.DFTWW && ch.IWW >= 1 && ch.BWW >= 2;
+  ColumnPost first = post;
+  if (averaged) first.lilo = -1, first.clip = false;
+  spectraOfWidth(ch, src, ch.DFTWW, columns, first, ctx, [&](std::int64_t j) { return gtfa[j].data(); });
+  if (!averaged) return;
+
+  int widths = 0;
+  for (int n = ch.BWW; n < ch.DFTWW; n += ch.IWW) {
+    const int nb = n / 2;
+    const double r = (static_cast<double>(nb) - 1.0) / (static_cast<double>(bins) - 1.0);
+    ++widths;
+    if (r > 1.0) continue;
+    std::vector<int> from(static_cast<std::size_t>(bins));
+    for (int j = 0; j < bins; ++j) from[j] = static_cast<int>(roundEven(j * r));
+    ctx.column.resize(static_cast<std::size_t>(nb));
+    ColumnPost raw;
+    raw.phase = post.phase;
+    // Each narrower spectrum is added as soon as it is computed, stretched
+    // onto the bins of the widest by nearest bin.
+    spectraOfWidth(
+        ch, src, n, columns, raw, ctx, [&](std::int64_t) { return ctx.column.data(); },
+        [&](std::int64_t j) {
+          float* dst = gtfa[j].data();
+          for (int k = 0; k < bins; ++k) dst[k] += ctx.column[from[k]];
+        });
+  }
+  MULTIPLYSINGLEAA(1.0 / (widths + 1), gtfa);
+  if (post.lilo >= 0) applyEnergyScale(gtfa, post.lilo, post.gccal);
+  if (post.clip) POSITIVESSINGLEAA(gtfa);
+}
+
+// Levels of every column: slots 1 peak, 2 RMS, 5 -min, 6 max; raw = no GAIN and RMS only.
+void levels(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea, bool raw) {
+  const std::int64_t columns = matrixColumns(ch);
+  sizeMatrix(gtea, columns, 10);
+  if (!readable(ch)) return;
+  const std::int64_t frames = framesAvailable(ch.WH, *src.audio);
+  const float gain = raw ? 1.0f : static_cast<float>(ch.GAIN);
+  std::int64_t ww = ch.WW;
+  std::vector<float> block;
+  for (std::int64_t i = 0; i < columns; ++i) {
+    const double at = static_cast<double>(i) * ch.SDT;
+    while (ww > 0 && static_cast<double>(frames) < static_cast<double>(ch.T1) + at + static_cast<double>(ww)) --ww;
+    const std::int64_t start = ch.T1 + roundEven(at);
+    double sum2 = 0, peak = 0, lo = 0, hi = 0;
+    if (ww > 0 && start >= 0) {
+      block.resize(static_cast<std::size_t>(ww));
+      readChannelBlock(src.audio->data(), ch.WH, ch.CCH, start, ww, gain, block.data());
+      for (float f : block) {
+        const double s = f;
+        sum2 += s * s;
+        peak = std::max(peak, std::abs(s));
+        lo = std::min(lo, s);
+        hi = std::max(hi, s);
+      }
+    }
+    TSINGLEA& slot = gtea[static_cast<std::size_t>(i)];
+    if (ww > 0) slot[2] = static_cast<float>(std::sqrt(sum2 / static_cast<double>(ww)));
+    if (raw) continue;
+    slot[1] = static_cast<float>(peak);
+    slot[5] = static_cast<float>(-lo);
+    slot[6] = static_cast<float>(hi);
+  }
+}
+
+}  // namespace
+
+std::int64_t matrixColumns(const TCH& ch) {
+  if (!(ch.SDT > 0)) return 0;
+  return std::max<std::int64_t>(0, roundEven(static_cast<double>(ch.DT) / ch.SDT));
+}
+
+ColumnRange spectralColumns(const TCH& ch, int n, std::int64_t framesInFile) {
+  ColumnRange r;
+  const std::int64_t columns = matrixColumns(ch);
+  if (columns == 0) return r;
+  const double sdt = ch.SDT;
+  const double lead = static_cast<double>(ch.T1 - n / 2);     // window start of column 0
+  const double tail = static_cast<double>(ch.T1 + n / 2);     // window end of column 0
+  const double frames = static_cast<double>(framesInFile);
+  // First column whose window starts at or after frame 0.
+  std::int64_t first = lead >= 0 ? 0 : static_cast<std::int64_t>(std::ceil(-lead / sdt));
+  while (first > 0 && static_cast<double>(first - 1) * sdt + lead >= 0) --first;
+  while (static_cast<double>(first) * sdt + lead < 0) ++first;
+  // End: the largest X2 <= columns with X2*SDT + T1 + n/2 <= frames.
+  std::int64_t end = columns;
+  if (static_cast<double>(end) * sdt + tail > frames) {
+    end = static_cast<std::int64_t>(std::floor((frames - tail) / sdt));
+    end = std::min(end, columns);
+    while (static_cast<double>(end) * sdt + tail > frames) --end;
+    while (end < columns && static_cast<double>(end + 1) * sdt + tail <= frames) ++end;
+  }
+  r.first = std::min(first, columns);
+  r.end = std::max(end, r.first);
+  return r;
+}
+
+void FGENDFTA0(const TCH& ch, const SpectralSource& src, TSINGLEAA& a, SpectralContext& ctx) {
+  ColumnPost post;
+  post.phase = ch.MODE.view() == "DFTP";
+  spectraOfWidth(ch, src, ch.DFTWW, static_cast<std::int64_t>(a.size()), post, ctx,
+                 [&](std::int64_t j) { return a[j].data(); });
+  if (post.phase)  // rows beyond the computed bins are shifted too
+    for (auto& col : a)
+      for (std::size_t k = static_cast<std::size_t>(ch.DFTWW / 2); k < col.size(); ++k) col[k] += kPi;
+}
+
+void FGENCEPA0(const TCH& ch, const SpectralSource& src, TSINGLEAA& a, SpectralContext& ctx) {
+  spectraOfWidth(ch, src, ch.DFTWW, static_cast<std::int64_t>(a.size()), ColumnPost{}, ctx,
+                 [&](std::int64_t j) { return a[j].data(); });
+}
+
+void FGENDFTA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx) {
+  ColumnPost post;
+  post.phase = ch.MODE.view() == "DFTP";
+  multiWidth(ch, src, gtfa, ctx, post);
+}
+
+void FGENCEPA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx) {
+  if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return;
+  sizeMatrix(gtfa, matrixColumns(ch), ch.DFTWW / 2);
+  FGENCEPA0(ch, src, gtfa, ctx);
+}
+
+void FGENTEA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea) {
+  levels(ch, src, gtea, false);
+  applyEnergyScale(gtea, ch.LILO, src.gccal);
+}
+
+void FGENTEA3D(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, TSINGLEAA& gtea) {
+  if (ch.WW > ch.DT) return;
+  const std::int64_t columns = matrixColumns(ch);
+  sizeMatrix(gtfa, columns, 128);
+  FGENTEA(ch, src, gtea);
+  constexpr int r = 128 / 20;
+  for (std::int64_t i = 0; i < columns; ++i) {
+    gtfa[i][r] = gtea[i][1];
+    gtfa[i][2 * r] = gtea[i][2];
+    gtfa[i][3 * r] = gtea[i][6];
+    gtfa[i][3 * r + 1] = gtea[i][5];
+  }
+}
+
+void FGENTEACAL(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea) { levels(ch, src, gtea, true); }
+
+void FGENA(const TCH& ch, bool withLevels, const SpectralSource& src, TSINGLEAA& gtfa, TSINGLEAA& gtea,
+           SpectralContext& ctx) {
+  const std::string_view mode = ch.MODE.view();
+  if (mode == "TEA") {
+    FGENTEA3D(ch, src, gtfa, gtea);
+    return;
+  }
+  if (mode != "DFT" && mode != "DFTP" && mode != "CEP") return;
+  if (withLevels) FGENTEA(ch, src, gtea);
+  if (mode == "DFT") {
+    ColumnPost post;
+    post.lilo = ch.LILO;
+    post.gccal = src.gccal;
+    post.clip = true;
+    multiWidth(ch, src, gtfa, ctx, post);
+  } else if (mode == "DFTP") {
+    FGENDFTA(ch, src, gtfa, ctx);
+  } else {
+    if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return;
+    sizeMatrix(gtfa, matrixColumns(ch), ch.DFTWW / 2);
+    ColumnPost post;
+    post.lilo = ch.LILO;
+    post.gccal = src.gccal;
+    post.clip = true;
+    spectraOfWidth(ch, src, ch.DFTWW, matrixColumns(ch), post, ctx, [&](std::int64_t j) { return gtfa[j].data(); });
+  }
+}
+
+}  // namespace stridula

@@ -1,0 +1,66 @@
+#pragma once
+// Spectral matrices of one channel of one recording under channel parameters
+// TCH: one column per image pixel covering frames T1 .. T1+DT with a hop of SDT
+// frames, one row per frequency bin (DFTWW div 2 rows, bin k = k*SPS/DFTWW Hz)
+// or, in "TEA" mode, 128 energy rows.
+//
+// The routines read samples straight from a memory map of the file (no copy of
+// the recording) and write into the matrices they are given: the view's
+// matrices (AppState::GTFA/GTEA) and the working matrices of scans are separate
+// storage. Each thread passes its own SpectralContext; the shared DFT plans and
+// window tables make results identical whichever thread computes them.
+#include <cstdint>
+#include <string>
+
+#include "core/records.h"
+#include "spectral/dft.h"
+
+namespace stridula {
+
+class MappedFile;
+
+// Working buffers of one thread.
+struct SpectralContext {
+  AlignedBuffer<float> samples;
+  AlignedBuffer<Complexf> spectrum;
+  std::vector<float> column;
+};
+
+// What a computation reads besides the channel parameters.
+struct SpectralSource {
+  const MappedFile* audio = nullptr;  // the mapped recording CH.ROOT
+  double gccal = 0.00005;             // calibration factor of the dB scale
+};
+
+// Number of columns of a matrix: round(DT/SDT), 0 when SDT <= 0.
+std::int64_t matrixColumns(const TCH& ch);
+
+// The first and one-past-last column whose window of n frames centred on the
+// column lies inside the file (columns outside are not computed).
+struct ColumnRange {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+};
+ColumnRange spectralColumns(const TCH& ch, int n, std::int64_t framesInFile);
+
+// Computes gtfa (and, with levels, gtea) for ch: "TEA" -> FGENTEA3D; else
+// levels first when asked, then "DFT" multi-width magnitude + energy scale +
+// clip, "DFTP" multi-width phase, "CEP" single-width magnitude + scale + clip.
+// Unknown modes leave the matrices as they were.
+void FGENA(const TCH& ch, bool withLevels, const SpectralSource& src, TSINGLEAA& gtfa, TSINGLEAA& gtea,
+           SpectralContext& ctx);
+// Multi-width magnitude (or phase for "DFTP") average into gtfa; nothing when DT < DFTWW.
+void FGENDFTA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx);
+// One width (N = DFTWW) into a matrix already sized columns x >= N/2 rows.
+void FGENDFTA0(const TCH& ch, const SpectralSource& src, TSINGLEAA& a, SpectralContext& ctx);
+// Single-width magnitude into gtfa; nothing when DT < DFTWW.
+void FGENCEPA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx);
+void FGENCEPA0(const TCH& ch, const SpectralSource& src, TSINGLEAA& a, SpectralContext& ctx);
+// Signal levels, 10 slots per column (1 peak, 2 RMS, 5 -min, 6 max), scaled by LILO.
+void FGENTEA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea);
+// Levels as a 128-row matrix (rows 6 peak, 12 RMS, 18 max, 19 -min); nothing when WW > DT.
+void FGENTEA3D(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, TSINGLEAA& gtea);
+// Unscaled RMS of the raw samples (no GAIN) into slot 2.
+void FGENTEACAL(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea);
+
+}  // namespace stridula

@@ -1,0 +1,349 @@
+// Spectral matrices against an independent computation: a plain O(N^2) DFT in
+// double precision over the same samples, windows and column positions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <numbers>
+
+#include "audio/wave_access.h"
+#include "core/le.h"
+#include "spectral/array_ops.h"
+#include "spectral/matrix.h"
+#include "spectral/windows.h"
+#include "temp_dir.h"
+#include "util/numformat.h"
+
+using namespace stridula;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A canonical 16-bit mono WAVE file of the given samples.
+std::string writeWave16(const stridula::testing::TempDir& tmp, const std::string& name,
+                        const std::vector<std::int16_t>& s, int sps) {
+  std::vector<std::uint8_t> b(44 + 2 * s.size());
+  std::memcpy(b.data(), "RIFF", 4);
+  le::putU32(b, 4, static_cast<std::uint32_t>(36 + 2 * s.size()));
+  std::memcpy(b.data() + 8, "WAVEfmt ", 8);
+  le::putU32(b, 16, 16);
+  le::putU16(b, 20, 1);
+  le::putU16(b, 22, 1);
+  le::putU32(b, 24, static_cast<std::uint32_t>(sps));
+  le::putU32(b, 28, static_cast<std::uint32_t>(2 * sps));
+  le::putU16(b, 32, 2);
+  le::putU16(b, 34, 16);
+  std::memcpy(b.data() + 36, "data", 4);
+  le::putU32(b, 40, static_cast<std::uint32_t>(2 * s.size()));
+  for (std::size_t i = 0; i < s.size(); ++i) le::putI16(b, 44 + 2 * i, s[i]);
+  return tmp.write(name, std::string(b.begin(), b.end()));
+}
+
+// Two tones and deterministic noise.
+std::vector<std::int16_t> testSignal(std::size_t n, int sps) {
+  std::vector<std::int16_t> s(n);
+  std::uint32_t lcg = 12345;
+  for (std::size_t i = 0; i < n; ++i) {
+    lcg = lcg * 1664525u + 1013904223u;
+    const double noise = (static_cast<double>(lcg >> 8) / 16777216.0 - 0.5) * 2000.0;
+    const double t = static_cast<double>(i) / sps;
+    s[i] = static_cast<std::int16_t>(std::lround(9000 * std::sin(2 * kPi * 3000 * t) +
+                                                 4000 * std::sin(2 * kPi * 11025.5 * t) + noise));
+  }
+  return s;
+}
+
+TCH channel(const TWH& wh, std::int64_t t1, std::int64_t dt, int columns) {
+  TCH ch;
+  ch.WH = wh;
+  ch.T1 = t1;
+  ch.DT = dt;
+  ch.SCRX = columns;
+  ch.SDT = static_cast<double>(dt) / columns;
+  ch.WW = static_cast<std::int32_t>(std::max<std::int64_t>(1, roundEven(ch.SDT)));
+  ch.MODE = "DFT";
+  ch.GAIN = 1.0;
+  ch.LILO = 4;
+  ch.WF = 5;
+  ch.DFTWW = ch.BWW = 512;
+  ch.IWW = 64;
+  ch.CCH = 1;
+  return ch;
+}
+
+// Magnitude (or phase) spectrum of one column at width n, in double.
+std::vector<double> referenceColumn(const std::vector<std::int16_t>& s, const TCH& ch, std::int64_t j, int n,
+                                    bool phase) {
+  const std::vector<float> w = windowWeights(ch.WF, n);
+  const std::int64_t start = ch.T1 - n / 2 + roundEven(static_cast<double>(j) * ch.SDT);
+  std::vector<double> out(static_cast<std::size_t>(n / 2));
+  for (int k = 0; k < n / 2; ++k) {
+    std::complex<double> acc = 0;
+    for (int i = 0; i < n; ++i) {
+      const double x = s[static_cast<std::size_t>(start + i)] * 65536.0 * ch.GAIN * w[static_cast<std::size_t>(i)];
+      acc += x * std::polar(1.0, -2 * kPi * k * i / n);
+    }
+    acc /= n;
+    out[static_cast<std::size_t>(k)] = phase ? std::arg(acc) + kPi : std::abs(acc);
+  }
+  return out;
+}
+
+double scaled(double v, int lilo, double gccal) {
+  if (v <= 0) return 0;
+  switch (lilo) {
+    case 0: return std::log10(v);
+    case 1: return std::log2(v);
+    case 2: return std::log(v);
+    case 3: return 20 * std::log10(v * gccal);
+    default: return v / 2147483648.0;
+  }
+}
+
+struct SpectralFixture : ::testing::Test {
+  stridula::testing::TempDir tmp;
+  static constexpr int kSps = 48000;
+  std::vector<std::int16_t> samples = testSignal(48000, kSps);
+  std::string path = writeWave16(tmp, "tones.wav", samples, kSps);
+  MappedFile audio = MappedFile::openRead(path);
+  TWH wh = header();
+  SpectralContext ctx;
+
+  TWH header() const {
+    TWH h;
+    h.FTYPE = "MS PCM (.wav)";
+    h.FORMATCODE = 1;
+    h.SPS = kSps;
+    h.NOC = 1;
+    h.BPS = 16;
+    h.OFFSET = 44;
+    h.DCSIZE = static_cast<std::int64_t>(samples.size());
+    h.FSIZE = 44 + 2 * h.DCSIZE;
+    h.FMAX = kSps / 2;
+    return h;
+  }
+  SpectralSource source(double gccal = 0.00005) const { return SpectralSource{&audio, gccal}; }
+};
+
+TEST_F(SpectralFixture, AgreesWithAPlainDftForEveryModeWindowWidthAndScale) {
+  struct Case {
+    const char* mode;
+    int wf, lilo, dftww, bww, iww;
+  } cases[] = {
+      {"DFT", 0, 4, 512, 512, 64}, {"DFT", 1, 4, 512, 512, 64}, {"DFT", 2, 0, 256, 256, 64},
+      {"DFT", 3, 1, 512, 512, 64}, {"DFT", 4, 2, 512, 512, 64}, {"DFT", 5, 3, 512, 512, 64},
+      {"DFT", 6, 3, 1024, 1024, 64}, {"DFT", 5, 3, 512, 256, 64}, {"DFT", 2, 4, 512, 384, 100},
+      {"CEP", 5, 3, 512, 256, 64},  {"DFTP", 0, 3, 256, 256, 64}, {"DFTP", 3, 4, 512, 256, 128},
+  };
+  const double gccal = 0.00005;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " wf " + std::to_string(c.wf) + " lilo " + std::to_string(c.lilo) + " " +
+                 std::to_string(c.bww) + ".." + std::to_string(c.dftww));
+    TCH ch = channel(wh, 2000, 20000, 40);
+    ch.MODE = c.mode;
+    ch.WF = c.wf;
+    ch.LILO = c.lilo;
+    ch.DFTWW = c.dftww;
+    ch.BWW = c.bww;
+    ch.IWW = c.iww;
+    TSINGLEAA gtfa, gtea;
+    FGENA(ch, false, source(gccal), gtfa, gtea, ctx);
+    ASSERT_EQ(gtfa.size(), 40u);
+    ASSERT_EQ(gtfa[0].size(), static_cast<std::size_t>(c.dftww / 2));
+    const bool phase = std::string(c.mode) == "DFTP";
+    const bool multi = std::string(c.mode) != "CEP" && c.bww < c.dftww;
+    for (std::int64_t j : {0, 7, 39}) {
+      std::vector<double> ref = referenceColumn(samples, ch, j, c.dftww, phase);
+      int widths = 1;
+      if (multi) {
+        for (int n = c.bww; n < c.dftww; n += c.iww, ++widths) {
+          const std::vector<double> narrow = referenceColumn(samples, ch, j, n, phase);
+          const double r = (n / 2 - 1.0) / (c.dftww / 2 - 1.0);
+          for (std::size_t k = 0; k < ref.size(); ++k) ref[k] += narrow[static_cast<std::size_t>(roundEven(k * r))];
+        }
+      }
+      for (std::size_t k = 0; k < ref.size(); ++k) {
+        const double lin = ref[k] / widths;
+        const double got = gtfa[static_cast<std::size_t>(j)][k];
+        if (phase) {
+          // Phases of near-empty bins are noise; compare where the bin carries energy.
+          if (multi) continue;
+          const double mag = referenceColumn(samples, ch, j, c.dftww, false)[k];
+          if (mag < 1e6) continue;
+          EXPECT_NEAR(got, lin, 1e-4) << "column " << j << " bin " << k;
+        } else {
+          const double want = std::max(0.0, scaled(lin, c.lilo, gccal));
+          // Relative 1e-5 of the linear magnitude, seen through each scale.
+          const double tol = c.lilo == 4 ? 1e-5 * want + 1e-12
+                             : c.lilo == 3 ? 20 * 1e-5 / std::log(10.0) + 1e-5
+                                           : 1e-5 / std::log(2.0) + 1e-6;
+          EXPECT_NEAR(got, want, tol) << "column " << j << " bin " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(SpectralFixture, PureToneAtABinHasHalfItsAmplitude) {
+  // 3000 Hz is bin 32 of a 512-point DFT at 48 kHz.
+  std::vector<std::int16_t> tone(8192);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * kPi * 32 * i / 512.0)));
+  const std::string p = writeWave16(tmp, "tone.wav", tone, kSps);
+  MappedFile m = MappedFile::openRead(p);
+  TWH h = wh;
+  h.DCSIZE = static_cast<std::int64_t>(tone.size());
+  TCH ch = channel(h, 0, 8192, 8);
+  ch.WF = 0;
+  TSINGLEAA a(8, TSINGLEA(256, 0.0f));
+  FGENCEPA0(ch, SpectralSource{&m, 0.00005}, a, ctx);
+  const double amplitude = 16000.0 * 65536.0;
+  EXPECT_NEAR(a[4][32], amplitude / 2, amplitude * 1e-5);
+  EXPECT_LT(a[4][40], amplitude * 1e-3);
+}
+
+TEST_F(SpectralFixture, EdgeColumnsAreNotComputed) {
+  // From the start of the file: columns whose window would begin before frame 0.
+  TCH ch = channel(wh, 0, 12800, 100);  // SDT 128, half window 256
+  ch.LILO = 3;
+  TSINGLEAA gtfa, gtea;
+  FGENA(ch, false, source(), gtfa, gtea, ctx);
+  ASSERT_EQ(gtfa.size(), 100u);
+  for (int j = 0; j < 2; ++j)
+    for (float v : gtfa[j]) ASSERT_EQ(v, 0.0f) << "column " << j;
+  EXPECT_GT(gtfa[2][64], 0.0f);
+  // At the end of the file: windows would run past the last frame.
+  ch.T1 = 48000 - 12800;
+  FGENA(ch, false, source(), gtfa, gtea, ctx);
+  for (float v : gtfa[99]) ASSERT_EQ(v, 0.0f);
+  for (float v : gtfa[98]) ASSERT_EQ(v, 0.0f);
+  EXPECT_GT(gtfa[97][64], 0.0f);
+  // Phase: skipped columns hold pi, computed ones lie in [0, 2 pi].
+  ch.MODE = "DFTP";
+  FGENA(ch, false, source(), gtfa, gtea, ctx);
+  for (float v : gtfa[99]) ASSERT_FLOAT_EQ(v, static_cast<float>(kPi));
+  for (float v : gtfa[50]) {
+    ASSERT_GE(v, 0.0f);
+    ASSERT_LE(v, static_cast<float>(2 * kPi));
+  }
+}
+
+TEST_F(SpectralFixture, SilenceAndSmallValuesStayZeroOnLogScales) {
+  std::vector<std::int16_t> silence(4096, 0);
+  const std::string p = writeWave16(tmp, "silence.wav", silence, kSps);
+  MappedFile m = MappedFile::openRead(p);
+  TWH h = wh;
+  h.DCSIZE = 4096;
+  for (int lilo : {0, 1, 2, 3, 4}) {
+    TCH ch = channel(h, 0, 4096, 16);
+    ch.LILO = lilo;
+    TSINGLEAA gtfa, gtea;
+    FGENA(ch, true, SpectralSource{&m, 0.00005}, gtfa, gtea, ctx);
+    for (const auto& col : gtfa)
+      for (float v : col) ASSERT_EQ(v, 0.0f) << "lilo " << lilo;
+    for (const auto& col : gtea)
+      for (float v : col) ASSERT_EQ(v, 0.0f) << "lilo " << lilo;
+  }
+  // A magnitude below 1 is negative in Log10 and clipped to 0.
+  std::vector<float> v{0.5f, 1.0f, 100.0f, -3.0f, 0.0f};
+  applyEnergyScale(v.data(), v.size(), 0, 1.0);
+  EXPECT_LT(v[0], 0.0f);
+  EXPECT_EQ(v[1], 0.0f);
+  EXPECT_NEAR(v[2], 2.0f, 1e-6);
+  EXPECT_EQ(v[3], 0.0f);
+  EXPECT_EQ(v[4], 0.0f);
+}
+
+TEST_F(SpectralFixture, LevelsShortenTheirWindowAtTheEndAndFillTheEnergyRows) {
+  TCH ch = channel(wh, 48000 - 1000, 1000, 10);  // WW 100, the view ends at the last frame
+  ch.LILO = 4;
+  ch.WW = 150;  // windows longer than the hop run past the end unless shortened
+  TSINGLEAA gtea;
+  FGENTEA(ch, source(), gtea);
+  ASSERT_EQ(gtea.size(), 10u);
+  // Column 9 starts at frame 47900 and may read 100 frames at most.
+  double sum2 = 0, peak = 0, lo = 0, hi = 0;
+  for (int i = 47900; i < 48000; ++i) {
+    const double s = samples[static_cast<std::size_t>(i)] * 65536.0;
+    sum2 += s * s;
+    peak = std::max(peak, std::abs(s));
+    lo = std::min(lo, s);
+    hi = std::max(hi, s);
+  }
+  const double k = 1.0 / 2147483648.0;
+  EXPECT_NEAR(gtea[9][2], std::sqrt(sum2 / 100) * k, 1e-6);
+  EXPECT_NEAR(gtea[9][1], peak * k, 1e-6);
+  EXPECT_NEAR(gtea[9][5], -lo * k, 1e-6);
+  EXPECT_NEAR(gtea[9][6], hi * k, 1e-6);
+  EXPECT_EQ(gtea[9][0], 0.0f);
+
+  ch.MODE = "TEA";
+  ch.WW = 100;
+  TSINGLEAA gtfa;
+  FGENA(ch, true, source(), gtfa, gtea, ctx);
+  ASSERT_EQ(gtfa.size(), 10u);
+  ASSERT_EQ(gtfa[0].size(), 128u);
+  EXPECT_EQ(gtfa[3][6], gtea[3][1]);
+  EXPECT_EQ(gtfa[3][12], gtea[3][2]);
+  EXPECT_EQ(gtfa[3][18], gtea[3][6]);
+  EXPECT_EQ(gtfa[3][19], gtea[3][5]);
+  EXPECT_EQ(gtfa[3][20], 0.0f);
+
+  // Calibration levels: raw RMS, no gain, no scale.
+  ch.GAIN = 4.0;
+  FGENTEACAL(ch, source(), gtea);
+  EXPECT_NEAR(gtea[9][2], std::sqrt(sum2 / 100), std::sqrt(sum2 / 100) * 1e-6);
+  EXPECT_EQ(gtea[9][1], 0.0f);
+}
+
+TEST(Windows, WeightsFollowTheirFormulas) {
+  const int n = 9;  // N-1 = 8
+  struct Case {
+    int wf, i;
+    double want;
+  } cases[] = {
+      {0, 3, 1.0},
+      {1, 0, 0.0}, {1, 2, 0.5}, {1, 4, 1.0}, {1, 6, 0.5},
+      {2, 0, 0.0}, {2, 4, 1.0}, {2, 2, 0.5},
+      {3, 0, 0.08}, {3, 4, 1.0},
+      {4, 0, 0.0}, {4, 2, 2.5}, {4, 4, 1.0},  // alpha 2
+      {5, 0, 0.0}, {5, 2, 0.34}, {5, 4, 1.0},
+      {6, 2, 0.20710678}, {6, 4, 1.0},  // alpha -0.5/(1+cos(pi/4))
+  };
+  for (const auto& c : cases) {
+    const auto w = windowWeights(c.wf, n);
+    EXPECT_NEAR(w[static_cast<std::size_t>(c.i)], c.want, 1e-6) << "wf " << c.wf << " n " << c.i;
+  }
+}
+
+TEST(ArrayOps, ResamplingSmoothingAndNeighbours) {
+  TSINGLEAA a(2, TSINGLEA(5, 1.0f)), b(2, TSINGLEA{10, 20, 30});
+  ADDSINGLEAAVS(a, b);  // r = 2/4: rows 0,1,2,3,4 take b rows 0,0(0.5->0),1,2(1.5->2),2
+  EXPECT_EQ(a[1], (TSINGLEA{11, 11, 21, 31, 31}));
+  TSINGLEAA c(1, TSINGLEA(2, 1.0f));
+  ADDSINGLEAAVS(c, b);  // r > 1: nothing
+  EXPECT_EQ(c[0], (TSINGLEA{1, 1}));
+
+  TDOUBLEA d{1, 2, 3, 4, 5, 6};
+  SMOOTHDOUBLEA(3, d);
+  EXPECT_EQ(d, (TDOUBLEA{1.0, 2.0, 3.0, 4.0, 1.0, 1.0}));
+
+  TSINGLEAA m(5, TSINGLEA(5, 0.0f));
+  m[2][2] = 5;
+  m[1][2] = 5;
+  EXPECT_TRUE(SPX(2, 2, m));
+  EXPECT_FALSE(SPX(0, 2, m));
+  EXPECT_TRUE(SPXY(2, 2, m));
+  TMH mh;
+  mh.XRADIUS = 1;
+  mh.YRADIUS = 1;
+  mh.ML = 0, mh.MR = 4, mh.MB = 0, mh.MT = 4;
+  EXPECT_TRUE(HASPNEIGHBOUR(3, 3, 4.0, mh, m));
+  EXPECT_FALSE(HASPNEIGHBOUR(3, 3, 5.0, mh, m));
+  EXPECT_TRUE(HASPNEIGHBOUR(2, 2, 4.5, mh, m));
+  mh.ML = 2;  // the window is clipped strictly inside the model rectangle: columns 3 .. 3
+  EXPECT_FALSE(HASPNEIGHBOUR(2, 2, 4.5, mh, m));
+}
+
+}  // namespace
