@@ -60,8 +60,7 @@ inline std::uint32_t loadU32(const std::uint8_t* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
   } else {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
   }
 }
 
