@@ -41,6 +41,8 @@ class MappedFile {
   std::size_t size() const { return size_; }
 
  private:
+  static MappedFile mapWhole(const std::string& path, bool writable);
+
   std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   int fd_ = -1;
@@ -63,27 +65,33 @@ std::int64_t SETP(const TCH& ch, std::int64_t column, std::int64_t MP1);
 // cursor to the same channel of the next frame. Formats outside 16/24/32-bit
 // integer and 32-bit float read as 0.
 std::int32_t READSMP(const std::uint8_t*& cursor, const TWH& wh, std::int64_t MP2);
-// Writes a common sample value in the file's format (16- and 24-bit round to
-// nearest and saturate) and advances likewise; other formats only advance.
+// Writes a common sample value in the file's format and advances likewise:
+// 16-bit rounds sample / 65536 to nearest (ties to even) and saturates at
+// 32767, 24-bit keeps the upper three bytes (sample >> 8), float stores
+// sample x 2^-31; other formats only advance.
 void WRITESMP(std::uint8_t*& cursor, const TWH& wh, std::int32_t sample, std::int64_t MP2);
 
 // True when the file at the audio-relative path has the channel's FMAX and at
 // least `frames` frames; a different FMAX shows "File <name> has a bandwidth
-// of <FMAX> Hz!".
+// of <FMAX> Hz!". A missing file is false without a message.
 bool COMPATIBLEWFILECH(AppState& st, const std::string& audioRel, const TCH& ch, std::int64_t frames);
 
 // Fills the track (length = frame count) with frames [first, first+count) of a
 // channel; "ws" and nothing read on a length mismatch or a range outside the
-// file. False when nothing was read.
+// file. False when nothing was read. A file that cannot be opened or mapped
+// raises the StridulaError of MappedFile.
 bool READFROMTRACK(UI& ui, const std::string& path, TLONGINTA& track, int channel, const TWH& wh,
                    std::int64_t firstFrame, std::int64_t count);
 
 // Creates a file of wh.FSIZE bytes (zeros) and writes the 44-byte header.
+// Both writers refuse (false, nothing written) a header whose sizes do not fit
+// their 32-bit fields: canonical files stay below 4 GiB.
 bool INITWAVEFILE(const std::string& path, const TWH& wh);
-// Writes the 44-byte header at the start of an existing file.
+// Writes the 44-byte header at the start of an existing file, leaving the rest.
 bool WRITEWH(const std::string& path, const TWH& wh);
 // Writes the track (length = DCSIZE) into a channel of an existing file from
-// frame 0 at wh.OFFSET; "ws" and nothing written on a length mismatch.
+// frame 0 at wh.OFFSET; "ws" and nothing written on a length mismatch or a
+// file too short for the track. Mapping failures raise as in READFROMTRACK.
 bool WRITEFULLTRACK(UI& ui, const std::string& path, const TLONGINTA& track, int channel, const TWH& wh);
 
 // Header of a new canonical WAVE file: FTYPE, FORMATCODE (65534 written as 1),
