@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   cli::addProjectCommands(app, st, ui, status);
   cli::addBatchCommands(app, st, ui, status);
   cli::addSettingsCommands(app, st, ui, status);
+  cli::addHeaderCommand(app, st, ui, status);
 
   try {
     app.parse(argc, argv);

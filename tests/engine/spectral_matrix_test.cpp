@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <algorithm>
 #include <fstream>
 #include <numbers>
 
@@ -174,12 +175,17 @@ TEST_F(SpectralFixture, AgreesWithAPlainDftForEveryModeWindowWidthAndScale) {
           if (mag < 1e6) continue;
           EXPECT_NEAR(got, lin, 1e-4) << "column " << j << " bin " << k;
         } else {
+          // Single-precision agreement: relative 1e-5 of the magnitude, and
+          // never finer than the float transform's rounding, 1e-7 of the
+          // column's peak (bins 80 dB below the peak).
           const double want = std::max(0.0, scaled(lin, c.lilo, gccal));
-          // Relative 1e-5 of the linear magnitude, seen through each scale.
-          const double tol = c.lilo == 4 ? 1e-5 * want + 1e-12
-                             : c.lilo == 3 ? 20 * 1e-5 / std::log(10.0) + 1e-5
-                                           : 1e-5 / std::log(2.0) + 1e-6;
-          EXPECT_NEAR(got, want, tol) << "column " << j << " bin " << k;
+          const double peak = *std::max_element(ref.begin(), ref.end()) / widths;
+          const double tolLin = 1e-5 * lin + 1e-7 * peak;
+          if (want == 0.0) {
+            EXPECT_LE(got, std::max(0.0, scaled(lin + tolLin, c.lilo, gccal)) + 1e-9) << "column " << j << " bin " << k;
+            continue;
+          }
+          EXPECT_NEAR(got, want, scaled(lin + tolLin, c.lilo, gccal) - want) << "column " << j << " bin " << k;
         }
       }
     }
