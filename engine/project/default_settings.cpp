@@ -34,9 +34,6 @@ bool writeBytes(const std::string& path, const std::uint8_t (&bytes)[N], bool ov
 
 }  // namespace
 
-TECP ECP_RGB3() { return palette(false, 712, 100, 484, 100, 256, 100); }
-TECP ECP_BW1() { return palette(false, 512, 100, 512, 100, 512, 100); }
-
 const std::vector<std::pair<std::string, TECP>>& shippedPalettes() {
   // Each channel ramps up over the 255 indices before its start, stays at full
   // intensity for its width and ramps down over the next 255.

@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "core/records.h"
+#include "palette/palette.h"
 #include "state/app_state.h"
 
 namespace stridula {
-
-// The fixed palettes of the system.
-TECP ECP_RGB3();
-TECP ECP_BW1();
 
 // The palettes shipped as ".colp" files: (name without extension, palette).
 const std::vector<std::pair<std::string, TECP>>& shippedPalettes();
