@@ -51,7 +51,8 @@ struct Recording {
       const double v = 8000 * std::sin(2 * M_PI * 4000.0 * i / kSps) + (static_cast<double>(lcg >> 16) - 32768) / 8;
       le::putI16(b, 44 + 2 * static_cast<std::size_t>(i), static_cast<std::int16_t>(std::lround(v)));
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     wh = h;
   }
   ~Recording() { fs::remove(path); }

@@ -3,17 +3,22 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 
+#include "audio/wave_access.h"
 #include "audio/wave_header.h"
 #include "cli_commands.h"
+#include "npy.h"
 #include "project/project.h"
+#include "spectral/matrix.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "view/channel_ops.h"
+#include "view/navigation.h"
 
 namespace stridula::cli {
-std::optional<std::string> openAudioForCli(AppState& st, CliUI&, const std::string& file,
-                                           const std::string& project) {
+std::optional<std::string> openAudioForCli(AppState& st, CliUI&, const std::string& file, const std::string& project) {
   if (!project.empty()) {
     if (!OPENPROJECTQ(st, project)) return std::nullopt;
     return file;
@@ -56,6 +61,91 @@ void addHeaderCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
                 << "\nOFFSET: " << wh.OFFSET << "\nFMAX: " << wh.FMAX << "\n";
     }
     if (!args->project.empty()) CLOSEPROJECT(st);
+  });
+}
+
+void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
+  struct Args {
+    std::string file, project, mode, screen, out, levels;
+    std::optional<int> channel, dftww, bww, iww, wf, lilo;
+    std::optional<std::int64_t> t1, dt;
+    std::optional<double> f1, f2, gain;
+  };
+  auto a = std::make_shared<Args>();
+  auto* m = app.add_subcommand("matrix", "Compute the spectral matrix of a view and write it as .npy");
+  m->add_option("FILE", a->file, "Recording (relative to the project's audio folder with --project)")->required();
+  m->add_option("--project", a->project, "Project file (.srp)");
+  m->add_option("--channel", a->channel, "Channel, 1-based");
+  m->add_option("--t1", a->t1, "First frame shown");
+  m->add_option("--dt", a->dt, "Frames shown");
+  m->add_option("--f1", a->f1, "Lowest frequency shown, Hz");
+  m->add_option("--f2", a->f2, "Highest frequency shown, Hz");
+  m->add_option("--mode", a->mode, "Analysis mode")->check(CLI::IsMember({"DFT", "DFTP", "TEA", "CEP"}));
+  m->add_option("--dftww", a->dftww, "DFT window length (Max. Width)")->check(CLI::Range(8, 1 << 20));
+  m->add_option("--bww", a->bww, "Shortest window of the multi-width average (Min. Width)")
+      ->check(CLI::Range(2, 1 << 20));
+  m->add_option("--iww", a->iww, "Step between window lengths (Increment)")->check(CLI::Range(1, 1 << 20));
+  m->add_option("--wf", a->wf, "Window function 0..6")->check(CLI::Range(0, 6));
+  m->add_option("--lilo", a->lilo, "Energy scale 0 Log10, 1 Log2, 2 Ln, 3 dB, 4 Linear")->check(CLI::Range(0, 4));
+  m->add_option("--gain", a->gain, "Factor applied to every sample");
+  m->add_option("--screen", a->screen, "Image size WxH (default: the headless screen's)");
+  m->add_option("--out", a->out, "Matrix output (.npy, float32 [columns, rows])")->required();
+  m->add_option("--levels", a->levels, "Signal levels output (.npy, float32 [columns, 10])");
+  m->callback([&st, &ui, a, &status] {
+    Geometry g = st.geometry;
+    if (!a->screen.empty()) {
+      int w = 0, h = 0;
+      char x = 0;
+      std::istringstream in(a->screen);
+      if (!(in >> w >> x >> h) || x != 'x' || w < 10 || h < 10 || !in.eof())
+        throw UsageError("--screen needs WxH, e.g. 1420x710");
+      g.GX = w;
+      g.GY = h;
+    }
+    auto rel = openAudioForCli(st, ui, a->file, a->project);
+    if (!rel) {
+      status = 1;
+      return;
+    }
+    TCH ch;
+    if (!INITCH(st, ch, *rel)) {
+      status = 1;
+      return;
+    }
+    if (a->channel) {
+      if (*a->channel < 1 || *a->channel > ch.WH.NOC)
+        throw UsageError("--channel must be 1.." + std::to_string(ch.WH.NOC));
+      ch.CCH = *a->channel;
+    }
+    if (a->t1) ch.T1 = *a->t1;
+    if (a->dt) ch.DT = *a->dt;
+    if (a->f1) ch.F1 = *a->f1;
+    if (a->f2) ch.F2 = *a->f2;
+    if (a->f1 || a->f2) ch.DF = ch.F2 - ch.F1;
+    if (!a->mode.empty()) ch.MODE = a->mode;
+    if (a->dftww) ch.DFTWW = *a->dftww, ch.BMAX = *a->dftww / 2;
+    if (a->bww) ch.BWW = *a->bww;
+    if (a->iww) ch.IWW = *a->iww;
+    if (a->wf) ch.WF = *a->wf;
+    if (a->lilo) ch.LILO = *a->lilo;
+    if (a->gain) ch.GAIN = *a->gain;
+    AUTOCORRECT(ch, g);
+
+    const auto started = std::chrono::steady_clock::now();
+    MappedFile audio = MappedFile::openRead(joinPath(st.GPR.WAVEDIR.str(), ch.ROOT.str()));
+    SpectralContext ctx;
+    FGENA(ch, !a->levels.empty(), SpectralSource{&audio, st.GCCAL}, st.GTFA, st.GTEA, ctx);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    if (!writeNpy(a->out, st.GTFA) || (!a->levels.empty() && !writeNpy(a->levels, st.GTEA))) {
+      ui.message("Cannot write " + (a->levels.empty() ? a->out : a->out + " or " + a->levels));
+      status = 1;
+      return;
+    }
+    const std::size_t columns = st.GTFA.size(), rows = columns ? st.GTFA[0].size() : 0;
+    std::cout << "columns=" << columns << " rows=" << rows << " seconds=" << std::setprecision(6) << seconds
+              << " columns_per_second=" << std::setprecision(8) << (seconds > 0 ? columns / seconds : 0.0) << std::endl;
+    if (!a->project.empty()) CLOSEPROJECT(st);
   });
 }
 

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   cli::addBatchCommands(app, st, ui, status);
   cli::addSettingsCommands(app, st, ui, status);
   cli::addHeaderCommand(app, st, ui, status);
+  cli::addMatrixCommand(app, st, ui, status);
 
   try {
     app.parse(argc, argv);

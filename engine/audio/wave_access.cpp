@@ -143,6 +143,15 @@ MappedFile MappedFile::mapWhole(const std::string& path, bool writable) {
   return m;
 }
 
+void MappedFile::dropPages(std::size_t from, std::size_t to) const {
+  if (writable_ || !data_) return;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  to = std::min(to, size_);
+  const std::size_t first = (from + page - 1) / page * page;
+  const std::size_t last = to / page * page;
+  if (last > first) ::madvise(data_ + first, last - first, MADV_DONTNEED);  // a hint; failure is harmless
+}
+
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),

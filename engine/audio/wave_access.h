@@ -36,6 +36,13 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
   ~MappedFile();
 
+  // Drops the pages that lie wholly inside [from, to) from this process's
+  // memory (they stay in the page cache and come back on the next read).
+  // Long passes over a read-only mapping call it behind themselves, so their
+  // memory stays flat however long the recording is. Does nothing on writable
+  // mappings.
+  void dropPages(std::size_t from, std::size_t to) const;
+
   const std::uint8_t* data() const { return data_; }
   std::uint8_t* writableData() { return writable_ ? data_ : nullptr; }
   std::size_t size() const { return size_; }

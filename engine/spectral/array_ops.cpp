@@ -24,7 +24,8 @@ inline float log2Positive(float x) {
   const float t = (m - 1.0f) / (m + 1.0f);
   const float t2 = t * t;
   const float series =
-      t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f + t2 * (2.0f / 11.0f))))));
+      t *
+      (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f + t2 * (2.0f / 11.0f))))));
   return static_cast<float>(e) + series * 1.44269504088896341f;  // ln -> log2
 }
 

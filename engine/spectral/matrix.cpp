@@ -25,20 +25,40 @@ bool readable(const TCH& ch) {
   return ch.CCH >= 1 && ch.CCH <= ch.WH.NOC && (ch.WH.BPS == 16 || ch.WH.BPS == 24 || ch.WH.BPS == 32);
 }
 
+// Releases the mapped pages a pass has left behind, every few MB, so that a
+// pass over an hour of audio holds its matrix and a few MB, not the recording.
+class PageReleaser {
+ public:
+  PageReleaser(const MappedFile& audio, const TWH& wh)
+      : audio_(audio), offset_(wh.OFFSET), frameBytes_(static_cast<std::int64_t>(wh.NOC) * (wh.BPS / 8)) {}
+  // The pass will not read frames before `frame` again.
+  void passed(std::int64_t frame) {
+    const std::int64_t at = offset_ + frame * frameBytes_;
+    if (at - dropped_ < kStep) return;
+    audio_.dropPages(static_cast<std::size_t>(dropped_), static_cast<std::size_t>(at));
+    dropped_ = at;
+  }
+
+ private:
+  static constexpr std::int64_t kStep = 8 << 20;
+  const MappedFile& audio_;
+  std::int64_t offset_, frameBytes_;
+  std::int64_t dropped_ = 0;
+};
+
 // What happens to each computed spectrum column before it is stored.
 struct ColumnPost {
   bool phase = false;  // store atan2(im, re) + pi instead of the magnitude
   int lilo = -1;       // energy scale applied to the stored magnitudes, -1 none
   double gccal = 0;
-  bool clip = false;   // negative values become 0
+  bool clip = false;  // negative values become 0
 };
 
 __attribute__((target_clones("avx2", "default"))) void applyWindow(float* x, const float* w, int n) {
   for (int i = 0; i < n; ++i) x[i] *= w[i];
 }
 
-__attribute__((target_clones("avx2", "default"))) void magnitudes(const Complexf* X, int bins, float invN,
-                                                                  float* out) {
+__attribute__((target_clones("avx2", "default"))) void magnitudes(const Complexf* X, int bins, float invN, float* out) {
   const float* p = reinterpret_cast<const float*>(X);
   for (int k = 0; k < bins; ++k) {
     const float re = p[2 * k], im = p[2 * k + 1];
@@ -61,6 +81,7 @@ void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_
   ctx.samples.resize(static_cast<std::size_t>(n));
   ctx.spectrum.resize(static_cast<std::size_t>(n / 2 + 1));
   const float invN = 1.0f / static_cast<float>(n);
+  PageReleaser releaser(*src.audio, ch.WH);
   for (std::int64_t j = 0; j < columns; ++j) {
     float* dst = dstFor(j);
     if (j < range.first || j >= range.end) {
@@ -70,6 +91,7 @@ void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_
     }
     const std::int64_t start = ch.T1 - bins + roundEven(static_cast<double>(j) * ch.SDT);
     readChannelBlock(src.audio->data(), ch.WH, ch.CCH, start, n, static_cast<float>(ch.GAIN), ctx.samples.data());
+    releaser.passed(start);
     if (ch.WF != 0) applyWindow(ctx.samples.data(), w.data(), n);
     plan.forwardUnscaled(ctx.samples.data(), ctx.spectrum.data());
     if (post.phase) {
@@ -142,6 +164,7 @@ void levels(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea, bool raw)
   const float gain = raw ? 1.0f : static_cast<float>(ch.GAIN);
   std::int64_t ww = ch.WW;
   std::vector<float> block;
+  PageReleaser releaser(*src.audio, ch.WH);
   for (std::int64_t i = 0; i < columns; ++i) {
     const double at = static_cast<double>(i) * ch.SDT;
     while (ww > 0 && static_cast<double>(frames) < static_cast<double>(ch.T1) + at + static_cast<double>(ww)) --ww;
@@ -150,6 +173,7 @@ void levels(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea, bool raw)
     if (ww > 0 && start >= 0) {
       block.resize(static_cast<std::size_t>(ww));
       readChannelBlock(src.audio->data(), ch.WH, ch.CCH, start, ww, gain, block.data());
+      releaser.passed(start);
       for (float f : block) {
         const double s = f;
         sum2 += s * s;
@@ -179,8 +203,8 @@ ColumnRange spectralColumns(const TCH& ch, int n, std::int64_t framesInFile) {
   const std::int64_t columns = matrixColumns(ch);
   if (columns == 0) return r;
   const double sdt = ch.SDT;
-  const double lead = static_cast<double>(ch.T1 - n / 2);     // window start of column 0
-  const double tail = static_cast<double>(ch.T1 + n / 2);     // window end of column 0
+  const double lead = static_cast<double>(ch.T1 - n / 2);  // window start of column 0
+  const double tail = static_cast<double>(ch.T1 + n / 2);  // window end of column 0
   const double frames = static_cast<double>(framesInFile);
   // First column whose window starts at or after frame 0.
   std::int64_t first = lead >= 0 ? 0 : static_cast<std::int64_t>(std::ceil(-lead / sdt));

@@ -1,48 +1,21 @@
 // End-to-end tests of the stridula command line: run the real executable on a
 // small project, check exit statuses, messages and the files it writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "cli_runner.h"
 #include "core/le.h"
 #include "core/record_layout.h"
 #include "temp_dir.h"
 #include "util/text_file.h"
 
 namespace fs = std::filesystem;
+using stridula::testing::CliRun;
+using stridula::testing::runStridula;
 using stridula::testing::TempDir;
 
 namespace {
-
-struct CliRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-CliRun stridula(const TempDir& tmp, const std::vector<std::string>& args) {
-  std::string cmd = quote(STRIDULA_CLI_PATH);
-  for (const auto& a : args) cmd += " " + quote(a);
-  const std::string errFile = tmp.dir() + "stderr.txt";
-  cmd += " 2>" + quote(errFile);
-  CliRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int rc = pclose(p);
-  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  r.err = stridula::testing::readFileBytes(errFile);
-  return r;
-}
 
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -54,7 +27,7 @@ struct CliFixture : ::testing::Test {
   std::string srp;
 
   void SetUp() override {
-    CliRun r = stridula(tmp, {"project", "create", tmp.dir(), "Demo"});
+    CliRun r = runStridula(tmp, {"project", "create", tmp.dir(), "Demo"});
     ASSERT_EQ(r.status, 0) << r.err;
     srp = trimmed(r.out);
   }
@@ -64,12 +37,12 @@ struct CliFixture : ::testing::Test {
 
 TEST(Cli, HelpVersionAndUsageErrors) {
   TempDir tmp;
-  EXPECT_EQ(stridula(tmp, {"--version"}).status, 0);
-  CliRun help = stridula(tmp, {"--help"});
+  EXPECT_EQ(runStridula(tmp, {"--version"}).status, 0);
+  CliRun help = runStridula(tmp, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("batch"), std::string::npos);
-  EXPECT_EQ(stridula(tmp, {"no-such-command"}).status, 2);
-  EXPECT_EQ(stridula(tmp, {"project", "create", tmp.dir()}).status, 2);
+  EXPECT_EQ(runStridula(tmp, {"no-such-command"}).status, 2);
+  EXPECT_EQ(runStridula(tmp, {"project", "create", tmp.dir()}).status, 2);
 }
 
 TEST_F(CliFixture, CreateWritesTheProjectFileAndInfoReadsItBack) {
@@ -82,7 +55,7 @@ TEST_F(CliFixture, CreateWritesTheProjectFileAndInfoReadsItBack) {
     const std::size_t len = static_cast<unsigned char>(bytes[off]);
     for (std::size_t i = off + 1 + len; i < off + 256; ++i) ASSERT_EQ(bytes[i], '\0') << "field " << field;
   }
-  CliRun info = stridula(tmp, {"project", "info", srp});
+  CliRun info = runStridula(tmp, {"project", "info", srp});
   ASSERT_EQ(info.status, 0) << info.err;
   const std::string root = tmp.dir() + "Demo/";
   for (const std::string& line : std::vector<std::string>{
@@ -93,19 +66,19 @@ TEST_F(CliFixture, CreateWritesTheProjectFileAndInfoReadsItBack) {
            "NOC: 1", "BPS: 16", "SPS: 96000", "OFFSET: 0"})
     EXPECT_NE(info.out.find(line + "\n"), std::string::npos) << line << "\n" << info.out;
 
-  CliRun again = stridula(tmp, {"project", "create", tmp.dir(), "Demo"});
+  CliRun again = runStridula(tmp, {"project", "create", tmp.dir(), "Demo"});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("message: Project with identical name already existing!"), std::string::npos);
 }
 
 TEST_F(CliFixture, SetChangesRawAudioSettings) {
-  CliRun set = stridula(tmp, {"project", "set", srp, "--raw-channels", "2", "--raw-encoding", "24 Bit PCM",
-                              "--raw-rate", "48000", "--raw-offset", "512"});
+  CliRun set = runStridula(tmp, {"project", "set", srp, "--raw-channels", "2", "--raw-encoding", "24 Bit PCM",
+                                 "--raw-rate", "48000", "--raw-offset", "512"});
   ASSERT_EQ(set.status, 0) << set.err;
-  CliRun info = stridula(tmp, {"project", "info", srp});
+  CliRun info = runStridula(tmp, {"project", "info", srp});
   for (const char* line : {"FORMATCODE: 1\n", "NOC: 2\n", "BPS: 24\n", "SPS: 48000\n", "OFFSET: 512\n"})
     EXPECT_NE(info.out.find(line), std::string::npos) << line;
-  EXPECT_EQ(stridula(tmp, {"project", "set", srp, "--raw-encoding", "8 Bit PCM"}).status, 2);
+  EXPECT_EQ(runStridula(tmp, {"project", "set", srp, "--raw-encoding", "8 Bit PCM"}).status, 2);
 }
 
 TEST_F(CliFixture, BatchUniteDatasets) {
@@ -116,32 +89,32 @@ TEST_F(CliFixture, BatchUniteDatasets) {
   ASSERT_TRUE(stridula::writeTextLines(annotations() + "Terminal-Annotations/night/b.csv",
                                        {header, "\"b.wav\",\"2\",\"y.trm\",0.2,\"5\",\"6\",\"7\",\"8\""}));
 
-  CliRun ok = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations/night",
-                             "--answer", "Directory Name=Joined\\all.csv"});
+  CliRun ok = runStridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations/night",
+                                "--answer", "Directory Name=Joined\\all.csv"});
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(stridula::testing::readFileBytes(annotations() + "Joined/all.csv"),
             header + "\r\n\"a.wav\",\"1\",\"x.trm\",0.1,\"1\",\"2\",\"3\",\"4\"\r\n" +
                 "\"b.wav\",\"2\",\"y.trm\",0.2,\"5\",\"6\",\"7\",\"8\"\r\n");
 
   // An input box without an answer is an error, not a silent default.
-  CliRun unanswered = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations"});
+  CliRun unanswered = runStridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations"});
   EXPECT_EQ(unanswered.status, 1);
   EXPECT_NE(unanswered.err.find("Directory Name"), std::string::npos);
 
-  CliRun empty = stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Predicate-Annotations"});
+  CliRun empty = runStridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Predicate-Annotations"});
   EXPECT_EQ(empty.status, 1);
   EXPECT_NE(empty.err.find("message: Count = 0"), std::string::npos);
 
-  EXPECT_EQ(stridula(tmp, {"batch", "No Such Command", "--project", srp}).status, 2);
+  EXPECT_EQ(runStridula(tmp, {"batch", "No Such Command", "--project", srp}).status, 2);
   EXPECT_EQ(
-      stridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations", "--set", "Speed=1"})
+      runStridula(tmp, {"batch", "Unite Datasets", "--project", srp, "--a", "Terminal-Annotations", "--set", "Speed=1"})
           .status,
       2);
 }
 
 TEST(Cli, CommandsListsTheRegistry) {
   TempDir tmp;
-  CliRun r = stridula(tmp, {"commands"});
+  CliRun r = runStridula(tmp, {"commands"});
   ASSERT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("Unite Datasets\n  sets: AllDatasets\n"), std::string::npos) << r.out;
 }

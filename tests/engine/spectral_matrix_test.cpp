@@ -2,9 +2,9 @@
 // double precision over the same samples, windows and column positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
-#include <algorithm>
 #include <fstream>
 #include <numbers>
 
@@ -50,8 +50,8 @@ std::vector<std::int16_t> testSignal(std::size_t n, int sps) {
     lcg = lcg * 1664525u + 1013904223u;
     const double noise = (static_cast<double>(lcg >> 8) / 16777216.0 - 0.5) * 2000.0;
     const double t = static_cast<double>(i) / sps;
-    s[i] = static_cast<std::int16_t>(std::lround(9000 * std::sin(2 * kPi * 3000 * t) +
-                                                 4000 * std::sin(2 * kPi * 11025.5 * t) + noise));
+    s[i] = static_cast<std::int16_t>(
+        std::lround(9000 * std::sin(2 * kPi * 3000 * t) + 4000 * std::sin(2 * kPi * 11025.5 * t) + noise));
   }
   return s;
 }
@@ -95,11 +95,16 @@ std::vector<double> referenceColumn(const std::vector<std::int16_t>& s, const TC
 double scaled(double v, int lilo, double gccal) {
   if (v <= 0) return 0;
   switch (lilo) {
-    case 0: return std::log10(v);
-    case 1: return std::log2(v);
-    case 2: return std::log(v);
-    case 3: return 20 * std::log10(v * gccal);
-    default: return v / 2147483648.0;
+    case 0:
+      return std::log10(v);
+    case 1:
+      return std::log2(v);
+    case 2:
+      return std::log(v);
+    case 3:
+      return 20 * std::log10(v * gccal);
+    default:
+      return v / 2147483648.0;
   }
 }
 
@@ -133,10 +138,10 @@ TEST_F(SpectralFixture, AgreesWithAPlainDftForEveryModeWindowWidthAndScale) {
     const char* mode;
     int wf, lilo, dftww, bww, iww;
   } cases[] = {
-      {"DFT", 0, 4, 512, 512, 64}, {"DFT", 1, 4, 512, 512, 64}, {"DFT", 2, 0, 256, 256, 64},
-      {"DFT", 3, 1, 512, 512, 64}, {"DFT", 4, 2, 512, 512, 64}, {"DFT", 5, 3, 512, 512, 64},
-      {"DFT", 6, 3, 1024, 1024, 64}, {"DFT", 5, 3, 512, 256, 64}, {"DFT", 2, 4, 512, 384, 100},
-      {"CEP", 5, 3, 512, 256, 64},  {"DFTP", 0, 3, 256, 256, 64}, {"DFTP", 3, 4, 512, 256, 128},
+      {"DFT", 0, 4, 512, 512, 64},   {"DFT", 1, 4, 512, 512, 64},  {"DFT", 2, 0, 256, 256, 64},
+      {"DFT", 3, 1, 512, 512, 64},   {"DFT", 4, 2, 512, 512, 64},  {"DFT", 5, 3, 512, 512, 64},
+      {"DFT", 6, 3, 1024, 1024, 64}, {"DFT", 5, 3, 512, 256, 64},  {"DFT", 2, 4, 512, 384, 100},
+      {"CEP", 5, 3, 512, 256, 64},   {"DFTP", 0, 3, 256, 256, 64}, {"DFTP", 3, 4, 512, 256, 128},
   };
   const double gccal = 0.00005;
   for (const auto& c : cases) {
@@ -195,7 +200,8 @@ TEST_F(SpectralFixture, AgreesWithAPlainDftForEveryModeWindowWidthAndScale) {
 TEST_F(SpectralFixture, PureToneAtABinHasHalfItsAmplitude) {
   // 3000 Hz is bin 32 of a 512-point DFT at 48 kHz.
   std::vector<std::int16_t> tone(8192);
-  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * kPi * 32 * i / 512.0)));
+  for (std::size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * kPi * 32 * i / 512.0)));
   const std::string p = writeWave16(tmp, "tone.wav", tone, kSps);
   MappedFile m = MappedFile::openRead(p);
   TWH h = wh;
@@ -309,13 +315,9 @@ TEST(Windows, WeightsFollowTheirFormulas) {
     int wf, i;
     double want;
   } cases[] = {
-      {0, 3, 1.0},
-      {1, 0, 0.0}, {1, 2, 0.5}, {1, 4, 1.0}, {1, 6, 0.5},
-      {2, 0, 0.0}, {2, 4, 1.0}, {2, 2, 0.5},
-      {3, 0, 0.08}, {3, 4, 1.0},
-      {4, 0, 0.0}, {4, 2, 2.5}, {4, 4, 1.0},  // alpha 2
-      {5, 0, 0.0}, {5, 2, 0.34}, {5, 4, 1.0},
-      {6, 2, 0.20710678}, {6, 4, 1.0},  // alpha -0.5/(1+cos(pi/4))
+      {0, 3, 1.0}, {1, 0, 0.0},  {1, 2, 0.5}, {1, 4, 1.0},        {1, 6, 0.5}, {2, 0, 0.0}, {2, 4, 1.0},
+      {2, 2, 0.5}, {3, 0, 0.08}, {3, 4, 1.0}, {4, 0, 0.0},        {4, 2, 2.5}, {4, 4, 1.0},  // alpha 2
+      {5, 0, 0.0}, {5, 2, 0.34}, {5, 4, 1.0}, {6, 2, 0.20710678}, {6, 4, 1.0},               // alpha -0.5/(1+cos(pi/4))
   };
   for (const auto& c : cases) {
     const auto w = windowWeights(c.wf, n);
