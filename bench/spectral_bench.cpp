@@ -11,10 +11,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "audio/wave_access.h"
-#include "core/le.h"
 #include "spectral/matrix.h"
 
 using namespace stridula;
@@ -31,29 +29,17 @@ struct Recording {
   TWH wh;
   Recording() {
     const std::int64_t frames = 10 * kSps;
-    TWH h = canonicalWaveHeader(1, kSps, 1, 16, frames);
-    std::vector<std::uint8_t> b(static_cast<std::size_t>(h.FSIZE));
-    std::memcpy(b.data(), "RIFF", 4);
-    le::putU32(b, 4, static_cast<std::uint32_t>(h.FSIZE - 8));
-    std::memcpy(b.data() + 8, "WAVEfmt ", 8);
-    le::putU32(b, 16, 16);
-    le::putU16(b, 20, 1);
-    le::putU16(b, 22, 1);
-    le::putU32(b, 24, kSps);
-    le::putU32(b, 28, 2 * kSps);
-    le::putU16(b, 32, 2);
-    le::putU16(b, 34, 16);
-    std::memcpy(b.data() + 36, "data", 4);
-    le::putU32(b, 40, static_cast<std::uint32_t>(2 * frames));
+    wh = canonicalWaveHeader(1, kSps, 1, 16, frames);
+    INITWAVEFILE(path.string(), wh);
+    MappedFile out = MappedFile::openWrite(path.string());
+    std::uint8_t* cursor = out.writableData() + wh.OFFSET;
+    const FrameStep step = SETMP(wh);
     std::uint32_t lcg = 1;
     for (std::int64_t i = 0; i < frames; ++i) {
       lcg = lcg * 1664525u + 1013904223u;
       const double v = 8000 * std::sin(2 * M_PI * 4000.0 * i / kSps) + (static_cast<double>(lcg >> 16) - 32768) / 8;
-      le::putI16(b, 44 + 2 * static_cast<std::size_t>(i), static_cast<std::int16_t>(std::lround(v)));
+      WRITESMP(cursor, wh, static_cast<std::int32_t>(std::lround(v)) * 65536, step.MP2);
     }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    wh = h;
   }
   ~Recording() { fs::remove(path); }
 };

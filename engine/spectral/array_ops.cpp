@@ -18,9 +18,9 @@ inline float log2Positive(float x) {
   std::int32_t bits = std::bit_cast<std::int32_t>(x);
   std::int32_t e = ((bits >> 23) & 0xFF) - 127;
   float m = std::bit_cast<float>((bits & 0x007FFFFF) | 0x3F800000);
-  const bool high = m > 1.41421356f;
-  m = high ? m * 0.5f : m;
-  e = high ? e + 1 : e;
+  const std::int32_t high = m > 1.41421356f;  // 0 or 1
+  m = m * (1.0f - 0.5f * static_cast<float>(high));
+  e += high;
   const float t = (m - 1.0f) / (m + 1.0f);
   const float t2 = t * t;
   const float series =
@@ -31,15 +31,30 @@ inline float log2Positive(float x) {
 
 // v <= 0 (and subnormals, which no spectrum of 32-bit samples produces) -> 0;
 // otherwise factor * log2(v * pre) + offset.
-__attribute__((target_clones("avx2", "default"))) void logScale(float* v, std::size_t n, float pre, float factor) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void logScale(float* v, std::size_t n, float pre, float factor) {
+  // pre > 0, so x >= FLT_MIN also rules out v <= 0.
   for (std::size_t i = 0; i < n; ++i) {
     const float x = v[i] * pre;
     const float l = factor * log2Positive(x);
-    v[i] = (v[i] > 0.0f && x >= 1.17549435e-38f) ? l : 0.0f;
+    v[i] = x >= 1.17549435e-38f ? l : 0.0f;
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void linearScale(float* v, std::size_t n, float factor) {
+// out[k] = factor * (0.5 * log2(|X[k]|^2) + shift), or 0 where |X[k]| is 0
+// (and, with clip, where the result is negative).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void logMagnitudes(const Complexf* X, int bins, float factor,
+                                                                     float shift, bool clip, float* out) {
+  const float* p = reinterpret_cast<const float*>(X);
+  const float floor = clip ? 0.0f : -3.0e38f;
+  for (int k = 0; k < bins; ++k) {
+    const float re = p[2 * k], im = p[2 * k + 1];
+    const float power = re * re + im * im;
+    const float l = factor * (0.5f * log2Positive(power) + shift);
+    out[k] = power >= 1.17549435e-38f ? std::max(l, floor) : 0.0f;
+  }
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void linearScale(float* v, std::size_t n, float factor) {
   for (std::size_t i = 0; i < n; ++i) v[i] = v[i] > 0.0f ? v[i] * factor : 0.0f;
 }
 
@@ -65,6 +80,36 @@ void applyEnergyScale(float* v, std::size_t n, int lilo, double gccal) {
     default:
       break;
   }
+}
+
+void scaledMagnitudes(const Complexf* X, int bins, float invN, int lilo, double gccal, bool clip, float* out) {
+  // log_b(|X| invN pre) = factor * (0.5 log2(|X|^2) + log2(invN pre)), factor = log_b(2)
+  double pre = 1.0, factor = 0.0;
+  switch (lilo) {
+    case 0:
+      factor = 0.301029995663981198;
+      break;
+    case 1:
+      factor = 1.0;
+      break;
+    case 2:
+      factor = 0.693147180559945309;
+      break;
+    case 3:
+      factor = 20.0 * 0.301029995663981198, pre = gccal;
+      break;
+    default:
+      break;
+  }
+  if (factor != 0.0 && pre > 0.0) {
+    logMagnitudes(X, bins, static_cast<float>(factor), static_cast<float>(std::log2(invN * pre)), clip, out);
+    return;
+  }
+  const float* p = reinterpret_cast<const float*>(X);
+  for (int k = 0; k < bins; ++k) out[k] = std::sqrt(p[2 * k] * p[2 * k] + p[2 * k + 1] * p[2 * k + 1]) * invN;
+  applyEnergyScale(out, static_cast<std::size_t>(bins), lilo, gccal);
+  if (clip)
+    for (int k = 0; k < bins; ++k) out[k] = std::max(out[k], 0.0f);
 }
 
 void applyEnergyScale(TSINGLEAA& a, int lilo, double gccal) {

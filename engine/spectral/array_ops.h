@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/records.h"
+#include "spectral/dft.h"
 
 namespace stridula {
 
@@ -11,6 +12,12 @@ namespace stridula {
 // the values unchanged.
 void applyEnergyScale(float* v, std::size_t n, int lilo, double gccal);
 void applyEnergyScale(TSINGLEAA& a, int lilo, double gccal);
+
+// The magnitudes |X[k]| * invN of bins spectrum values, put through the
+// energy scale (as applyEnergyScale) and, with clip, negatives set to 0: the
+// last steps of a single-width spectrum column in one pass. Log scales are
+// taken of the squared magnitude, so no square root is computed for them.
+void scaledMagnitudes(const Complexf* X, int bins, float invN, int lilo, double gccal, bool clip, float* out);
 
 // The per-scale entry points of the matrix operations.
 void NORMALIZESINGLEAA(TSINGLEAA& a);  // linear

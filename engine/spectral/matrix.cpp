@@ -25,7 +25,7 @@ bool readable(const TCH& ch) {
   return ch.CCH >= 1 && ch.CCH <= ch.WH.NOC && (ch.WH.BPS == 16 || ch.WH.BPS == 24 || ch.WH.BPS == 32);
 }
 
-// Releases the mapped pages a pass has left behind, every few MB, so that a
+// Releases the mapped pages a pass has left behind, every 2 MB, so that a
 // pass over an hour of audio holds its matrix and a few MB, not the recording.
 class PageReleaser {
  public:
@@ -40,7 +40,7 @@ class PageReleaser {
   }
 
  private:
-  static constexpr std::int64_t kStep = 8 << 20;
+  static constexpr std::int64_t kStep = 2 << 20;
   const MappedFile& audio_;
   std::int64_t offset_, frameBytes_;
   std::int64_t dropped_ = 0;
@@ -54,11 +54,11 @@ struct ColumnPost {
   bool clip = false;  // negative values become 0
 };
 
-__attribute__((target_clones("avx2", "default"))) void applyWindow(float* x, const float* w, int n) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void applyWindow(float* x, const float* w, int n) {
   for (int i = 0; i < n; ++i) x[i] *= w[i];
 }
 
-__attribute__((target_clones("avx2", "default"))) void magnitudes(const Complexf* X, int bins, float invN, float* out) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void magnitudes(const Complexf* X, int bins, float invN, float* out) {
   const float* p = reinterpret_cast<const float*>(X);
   for (int k = 0; k < bins; ++k) {
     const float re = p[2 * k], im = p[2 * k + 1];
@@ -97,10 +97,10 @@ void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_
     if (post.phase) {
       for (int k = 0; k < bins; ++k) dst[k] = std::atan2(ctx.spectrum[k].imag(), ctx.spectrum[k].real()) + kPi;
     } else {
-      magnitudes(ctx.spectrum.data(), bins, invN, dst);
-      if (post.lilo >= 0) applyEnergyScale(dst, static_cast<std::size_t>(bins), post.lilo, post.gccal);
-      if (post.clip)
-        for (int k = 0; k < bins; ++k) dst[k] = dst[k] < 0.0f ? 0.0f : dst[k];
+      if (post.lilo >= 0)
+        scaledMagnitudes(ctx.spectrum.data(), bins, invN, post.lilo, post.gccal, post.clip, dst);
+      else
+        magnitudes(ctx.spectrum.data(), bins, invN, dst);
     }
     done(j);
   }
@@ -112,8 +112,17 @@ void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_
   spectraOfWidth(ch, src, n, columns, post, ctx, dstFor, [](std::int64_t) {});
 }
 
+// Sizes a matrix to columns x rows, all 0, reusing its storage.
 void sizeMatrix(TSINGLEAA& a, std::int64_t columns, std::int64_t rows) {
-  a.assign(static_cast<std::size_t>(columns), TSINGLEA(static_cast<std::size_t>(rows), 0.0f));
+  a.resize(static_cast<std::size_t>(columns));
+  for (auto& c : a) c.assign(static_cast<std::size_t>(rows), 0.0f);
+}
+
+// Sizes a matrix whose every cell the caller writes, keeping its storage and
+// contents where the shape allows.
+void shapeMatrix(TSINGLEAA& a, std::int64_t columns, std::int64_t rows) {
+  a.resize(static_cast<std::size_t>(columns));
+  for (auto& c : a) c.resize(static_cast<std::size_t>(rows));
 }
 
 // Multi-width average (or one width) into gtfa; the post step runs on each
@@ -123,7 +132,7 @@ void multiWidth(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, Spect
   if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return;
   const std::int64_t columns = matrixColumns(ch);
   const int bins = ch.DFTWW / 2;
-  sizeMatrix(gtfa, columns, bins);
+  shapeMatrix(gtfa, columns, bins);  // the first width writes every cell
   const bool averaged = ch.BWW < ch.DFTWW && ch.IWW >= 1 && ch.BWW >= 2;
   ColumnPost first = post;
   if (averaged) first.lilo = -1, first.clip = false;
@@ -290,7 +299,7 @@ void FGENA(const TCH& ch, bool withLevels, const SpectralSource& src, TSINGLEAA&
     FGENDFTA(ch, src, gtfa, ctx);
   } else {
     if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return;
-    sizeMatrix(gtfa, matrixColumns(ch), ch.DFTWW / 2);
+    shapeMatrix(gtfa, matrixColumns(ch), ch.DFTWW / 2);
     ColumnPost post;
     post.lilo = ch.LILO;
     post.gccal = src.gccal;
