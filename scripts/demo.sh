@@ -22,5 +22,16 @@ echo
 echo "Recordings:"
 ls -l "$parent/Stridula Demo/Waves/"
 echo
+echo "Headers:"
+for f in "$parent/Stridula Demo/Waves/"*.wav; do
+  echo "== $(basename "$f")"
+  "$bin" header "$f" | tr '\n' ' '
+  echo
+done
+echo
+echo "Spectrogram of the spinetail recording (first 10 s):"
+"$bin" matrix "$parent/Stridula Demo/Waves/maad_spinetail.wav" --dt 441000 --out "$parent/spinetail.npy" | tail -1
+echo "  written to $parent/spinetail.npy"
+echo
 echo "Batch commands:"
 "$bin" commands

@@ -31,7 +31,8 @@ inline float log2Positive(float x) {
 
 // v <= 0 (and subnormals, which no spectrum of 32-bit samples produces) -> 0;
 // otherwise factor * log2(v * pre) + offset.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void logScale(float* v, std::size_t n, float pre, float factor) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void logScale(float* v, std::size_t n, float pre,
+                                                                           float factor) {
   // pre > 0, so x >= FLT_MIN also rules out v <= 0.
   for (std::size_t i = 0; i < n; ++i) {
     const float x = v[i] * pre;
@@ -42,8 +43,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void logScale(float
 
 // out[k] = factor * (0.5 * log2(|X[k]|^2) + shift), or 0 where |X[k]| is 0
 // (and, with clip, where the result is negative).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void logMagnitudes(const Complexf* X, int bins, float factor,
-                                                                     float shift, bool clip, float* out) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void logMagnitudes(const Complexf* X, int bins,
+                                                                                float factor, float shift, bool clip,
+                                                                                float* out) {
   const float* p = reinterpret_cast<const float*>(X);
   const float floor = clip ? 0.0f : -3.0e38f;
   for (int k = 0; k < bins; ++k) {

@@ -58,7 +58,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void applyWindow(fl
   for (int i = 0; i < n; ++i) x[i] *= w[i];
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void magnitudes(const Complexf* X, int bins, float invN, float* out) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void magnitudes(const Complexf* X, int bins, float invN,
+                                                                             float* out) {
   const float* p = reinterpret_cast<const float*>(X);
   for (int k = 0; k < bins; ++k) {
     const float re = p[2 * k], im = p[2 * k + 1];

@@ -7,6 +7,7 @@
 #include <complex>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
 #include "audio/wave_access.h"
 #include "core/le.h"
@@ -307,6 +308,24 @@ TEST_F(SpectralFixture, LevelsShortenTheirWindowAtTheEndAndFillTheEnergyRows) {
   FGENTEACAL(ch, source(), gtea);
   EXPECT_NEAR(gtea[9][2], std::sqrt(sum2 / 100), std::sqrt(sum2 / 100) * 1e-6);
   EXPECT_EQ(gtea[9][1], 0.0f);
+}
+
+TEST_F(SpectralFixture, ThreadsWithTheirOwnContextsMatchASequentialRun) {
+  TCH ch = channel(wh, 1000, 40000, 300);
+  ch.LILO = 3;
+  ch.BWW = 256;
+  TSINGLEAA sequential, gtea;
+  FGENA(ch, true, source(), sequential, gtea, ctx);
+  std::vector<TSINGLEAA> results(4);
+  std::vector<std::thread> workers;
+  for (auto& r : results)
+    workers.emplace_back([&, out = &r] {
+      SpectralContext own;
+      TSINGLEAA levels;
+      FGENA(ch, true, source(), *out, levels, own);
+    });
+  for (auto& w : workers) w.join();
+  for (const auto& r : results) EXPECT_EQ(r, sequential);
 }
 
 TEST(Windows, WeightsFollowTheirFormulas) {
