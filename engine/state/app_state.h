@@ -85,6 +85,12 @@ class AppState {
   TSINGLEAA GTFA;
   TSINGLEAA GTEA;
 
+  // Results of the last scan: terminal hits in the order found, the terminals
+  // of the scan in their groups, and predicate hits.
+  TISQ TISR;
+  TTILA TISA;
+  TPISET PISR;
+
   // keep-running flags: set by a command when it starts, polled between items,
   // cleared by Stop
   std::atomic<bool> GFLTR{false};
