@@ -71,8 +71,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void magnitudes(con
 // (B = n/2 values; columns outside the computable range get `fill`), then
 // calls done(j).
 template <typename Dst, typename Done>
-void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_t columns, const ColumnPost& post,
+void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, ColumnSpan span, const ColumnPost& post,
                     SpectralContext& ctx, Dst dstFor, Done done) {
+  const std::int64_t columns = span.count;
   const int bins = n / 2;
   const float fill = post.phase ? kPi : 0.0f;
   const std::int64_t frames = framesAvailable(ch.WH, *src.audio);
@@ -85,12 +86,13 @@ void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_
   PageReleaser releaser(*src.audio, ch.WH);
   for (std::int64_t j = 0; j < columns; ++j) {
     float* dst = dstFor(j);
-    if (j < range.first || j >= range.end) {
+    const std::int64_t g = span.first + j;  // column of the whole view
+    if (g < range.first || g >= range.end) {
       std::fill(dst, dst + bins, fill);
       done(j);
       continue;
     }
-    const std::int64_t start = ch.T1 - bins + roundEven(static_cast<double>(j) * ch.SDT);
+    const std::int64_t start = ch.T1 - bins + roundEven(static_cast<double>(g) * ch.SDT);
     readChannelBlock(src.audio->data(), ch.WH, ch.CCH, start, n, static_cast<float>(ch.GAIN), ctx.samples.data());
     releaser.passed(start);
     if (ch.WF != 0) applyWindow(ctx.samples.data(), w.data(), n);
@@ -108,9 +110,9 @@ void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_
 }
 
 template <typename Dst>
-void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, std::int64_t columns, const ColumnPost& post,
+void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, ColumnSpan span, const ColumnPost& post,
                     SpectralContext& ctx, Dst dstFor) {
-  spectraOfWidth(ch, src, n, columns, post, ctx, dstFor, [](std::int64_t) {});
+  spectraOfWidth(ch, src, n, span, post, ctx, dstFor, [](std::int64_t) {});
 }
 
 // Sizes a matrix to columns x rows, all 0, reusing its storage.
@@ -128,16 +130,16 @@ void shapeMatrix(TSINGLEAA& a, std::int64_t columns, std::int64_t rows) {
 
 // Multi-width average (or one width) into gtfa; the post step runs on each
 // column when only one width is computed, else on the averaged matrix.
-void multiWidth(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx,
+void multiWidth(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSINGLEAA& gtfa, SpectralContext& ctx,
                 const ColumnPost& post) {
   if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return;
-  const std::int64_t columns = matrixColumns(ch);
+  const std::int64_t columns = span.count;
   const int bins = ch.DFTWW / 2;
   shapeMatrix(gtfa, columns, bins);  // the first width writes every cell
   const bool averaged = ch.BWW < ch.DFTWW && ch.IWW >= 1 && ch.BWW >= 2;
   ColumnPost first = post;
   if (averaged) first.lilo = -1, first.clip = false;
-  spectraOfWidth(ch, src, ch.DFTWW, columns, first, ctx, [&](std::int64_t j) { return gtfa[j].data(); });
+  spectraOfWidth(ch, src, ch.DFTWW, span, first, ctx, [&](std::int64_t j) { return gtfa[j].data(); });
   if (!averaged) return;
 
   int widths = 0;
@@ -154,7 +156,7 @@ void multiWidth(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, Spect
     // Each narrower spectrum is added as soon as it is computed, stretched
     // onto the bins of the widest by nearest bin.
     spectraOfWidth(
-        ch, src, n, columns, raw, ctx, [&](std::int64_t) { return ctx.column.data(); },
+        ch, src, n, span, raw, ctx, [&](std::int64_t) { return ctx.column.data(); },
         [&](std::int64_t j) {
           float* dst = gtfa[j].data();
           for (int k = 0; k < bins; ++k) dst[k] += ctx.column[from[k]];
@@ -166,16 +168,19 @@ void multiWidth(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, Spect
 }
 
 // Levels of every column: slots 1 peak, 2 RMS, 5 -min, 6 max; raw = no GAIN and RMS only.
-void levels(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea, bool raw) {
-  const std::int64_t columns = matrixColumns(ch);
+void levels(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSINGLEAA& gtea, bool raw) {
+  const std::int64_t columns = span.count;
   sizeMatrix(gtea, columns, 10);
   if (!readable(ch)) return;
   const std::int64_t frames = framesAvailable(ch.WH, *src.audio);
   const float gain = raw ? 1.0f : static_cast<float>(ch.GAIN);
+  // The window of column i is shortened until it ends inside the file; the
+  // shortening only grows with i, so it can start from any column.
   std::int64_t ww = ch.WW;
   std::vector<float> block;
   PageReleaser releaser(*src.audio, ch.WH);
-  for (std::int64_t i = 0; i < columns; ++i) {
+  for (std::int64_t j = 0; j < columns; ++j) {
+    const std::int64_t i = span.first + j;
     const double at = static_cast<double>(i) * ch.SDT;
     while (ww > 0 && static_cast<double>(frames) < static_cast<double>(ch.T1) + at + static_cast<double>(ww)) --ww;
     const std::int64_t start = ch.T1 + roundEven(at);
@@ -192,12 +197,47 @@ void levels(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea, bool raw)
         hi = std::max(hi, s);
       }
     }
-    TSINGLEA& slot = gtea[static_cast<std::size_t>(i)];
+    TSINGLEA& slot = gtea[static_cast<std::size_t>(j)];
     if (ww > 0) slot[2] = static_cast<float>(std::sqrt(sum2 / static_cast<double>(ww)));
     if (raw) continue;
     slot[1] = static_cast<float>(peak);
     slot[5] = static_cast<float>(-lo);
     slot[6] = static_cast<float>(hi);
+  }
+}
+
+// The level rows of a "TEA" matrix: 6 peak, 12 RMS, 18 max, 19 -min.
+void levelRows(const TSINGLEAA& gtea, TSINGLEAA& gtfa) {
+  sizeMatrix(gtfa, static_cast<std::int64_t>(gtea.size()), 128);
+  constexpr int r = 128 / 20;
+  for (std::size_t i = 0; i < gtea.size(); ++i) {
+    gtfa[i][r] = gtea[i][1];
+    gtfa[i][2 * r] = gtea[i][2];
+    gtfa[i][3 * r] = gtea[i][6];
+    gtfa[i][3 * r + 1] = gtea[i][5];
+  }
+}
+
+// The spectral modes over a span of columns: "DFT" multi-width magnitude,
+// scaled and clipped; "DFTP" multi-width phase; "CEP" single-width magnitude,
+// scaled and clipped. Other modes leave the matrix as it was.
+void spectralColumnsOf(const TCH& ch, ColumnSpan span, const SpectralSource& src, TSINGLEAA& gtfa,
+                       SpectralContext& ctx) {
+  const std::string_view mode = ch.MODE.view();
+  ColumnPost post;
+  post.lilo = ch.LILO;
+  post.gccal = src.gccal;
+  post.clip = true;
+  if (mode == "DFT") {
+    multiWidth(ch, src, span, gtfa, ctx, post);
+  } else if (mode == "DFTP") {
+    ColumnPost phase;
+    phase.phase = true;
+    multiWidth(ch, src, span, gtfa, ctx, phase);
+  } else if (mode == "CEP") {
+    if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return;
+    shapeMatrix(gtfa, span.count, ch.DFTWW / 2);
+    spectraOfWidth(ch, src, ch.DFTWW, span, post, ctx, [&](std::int64_t j) { return gtfa[j].data(); });
   }
 }
 
@@ -236,7 +276,7 @@ ColumnRange spectralColumns(const TCH& ch, int n, std::int64_t framesInFile) {
 void FGENDFTA0(const TCH& ch, const SpectralSource& src, TSINGLEAA& a, SpectralContext& ctx) {
   ColumnPost post;
   post.phase = ch.MODE.view() == "DFTP";
-  spectraOfWidth(ch, src, ch.DFTWW, static_cast<std::int64_t>(a.size()), post, ctx,
+  spectraOfWidth(ch, src, ch.DFTWW, ColumnSpan{0, static_cast<std::int64_t>(a.size())}, post, ctx,
                  [&](std::int64_t j) { return a[j].data(); });
   if (post.phase)  // rows beyond the computed bins are shifted too
     for (auto& col : a)
@@ -244,14 +284,14 @@ void FGENDFTA0(const TCH& ch, const SpectralSource& src, TSINGLEAA& a, SpectralC
 }
 
 void FGENCEPA0(const TCH& ch, const SpectralSource& src, TSINGLEAA& a, SpectralContext& ctx) {
-  spectraOfWidth(ch, src, ch.DFTWW, static_cast<std::int64_t>(a.size()), ColumnPost{}, ctx,
+  spectraOfWidth(ch, src, ch.DFTWW, ColumnSpan{0, static_cast<std::int64_t>(a.size())}, ColumnPost{}, ctx,
                  [&](std::int64_t j) { return a[j].data(); });
 }
 
 void FGENDFTA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx) {
   ColumnPost post;
   post.phase = ch.MODE.view() == "DFTP";
-  multiWidth(ch, src, gtfa, ctx, post);
+  multiWidth(ch, src, ColumnSpan{0, matrixColumns(ch)}, gtfa, ctx, post);
 }
 
 void FGENCEPA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx) {
@@ -261,25 +301,19 @@ void FGENCEPA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, Spectra
 }
 
 void FGENTEA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea) {
-  levels(ch, src, gtea, false);
+  levels(ch, src, ColumnSpan{0, matrixColumns(ch)}, gtea, false);
   applyEnergyScale(gtea, ch.LILO, src.gccal);
 }
 
 void FGENTEA3D(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, TSINGLEAA& gtea) {
   if (ch.WW > ch.DT) return;
-  const std::int64_t columns = matrixColumns(ch);
-  sizeMatrix(gtfa, columns, 128);
   FGENTEA(ch, src, gtea);
-  constexpr int r = 128 / 20;
-  for (std::int64_t i = 0; i < columns; ++i) {
-    gtfa[i][r] = gtea[i][1];
-    gtfa[i][2 * r] = gtea[i][2];
-    gtfa[i][3 * r] = gtea[i][6];
-    gtfa[i][3 * r + 1] = gtea[i][5];
-  }
+  levelRows(gtea, gtfa);
 }
 
-void FGENTEACAL(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea) { levels(ch, src, gtea, true); }
+void FGENTEACAL(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtea) {
+  levels(ch, src, ColumnSpan{0, matrixColumns(ch)}, gtea, true);
+}
 
 void FGENA(const TCH& ch, bool withLevels, const SpectralSource& src, TSINGLEAA& gtfa, TSINGLEAA& gtea,
            SpectralContext& ctx) {
@@ -290,23 +324,20 @@ void FGENA(const TCH& ch, bool withLevels, const SpectralSource& src, TSINGLEAA&
   }
   if (mode != "DFT" && mode != "DFTP" && mode != "CEP") return;
   if (withLevels) FGENTEA(ch, src, gtea);
-  if (mode == "DFT") {
-    ColumnPost post;
-    post.lilo = ch.LILO;
-    post.gccal = src.gccal;
-    post.clip = true;
-    multiWidth(ch, src, gtfa, ctx, post);
-  } else if (mode == "DFTP") {
-    FGENDFTA(ch, src, gtfa, ctx);
-  } else {
-    if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return;
-    shapeMatrix(gtfa, matrixColumns(ch), ch.DFTWW / 2);
-    ColumnPost post;
-    post.lilo = ch.LILO;
-    post.gccal = src.gccal;
-    post.clip = true;
-    spectraOfWidth(ch, src, ch.DFTWW, matrixColumns(ch), post, ctx, [&](std::int64_t j) { return gtfa[j].data(); });
+  spectralColumnsOf(ch, ColumnSpan{0, matrixColumns(ch)}, src, gtfa, ctx);
+}
+
+void FGENACOLUMNS(const TCH& ch, ColumnSpan span, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx) {
+  const std::string_view mode = ch.MODE.view();
+  if (mode == "TEA") {
+    if (ch.WW > ch.DT) return;
+    TSINGLEAA gtea;
+    levels(ch, src, span, gtea, false);
+    applyEnergyScale(gtea, ch.LILO, src.gccal);
+    levelRows(gtea, gtfa);
+    return;
   }
+  spectralColumnsOf(ch, span, src, gtfa, ctx);
 }
 
 }  // namespace stridula

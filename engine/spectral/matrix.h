@@ -32,6 +32,14 @@ struct SpectralSource {
   double gccal = 0.00005;             // calibration factor of the dB scale
 };
 
+// A run of columns of a view: column j of a matrix computed over the span is
+// column first + j of the whole view T1 .. T1+DT (same sample positions, same
+// edge columns), so a view computed in spans equals the view computed whole.
+struct ColumnSpan {
+  std::int64_t first = 0;
+  std::int64_t count = 0;
+};
+
 // Number of columns of a matrix: round(DT/SDT), 0 when SDT <= 0.
 std::int64_t matrixColumns(const TCH& ch);
 
@@ -49,6 +57,8 @@ ColumnRange spectralColumns(const TCH& ch, int n, std::int64_t framesInFile);
 // Unknown modes leave the matrices as they were.
 void FGENA(const TCH& ch, bool withLevels, const SpectralSource& src, TSINGLEAA& gtfa, TSINGLEAA& gtea,
            SpectralContext& ctx);
+// The matrix FGENA would give (without levels), for a span of its columns only.
+void FGENACOLUMNS(const TCH& ch, ColumnSpan span, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx);
 // Multi-width magnitude (or phase for "DFTP") average into gtfa; nothing when DT < DFTWW.
 void FGENDFTA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx);
 // One width (N = DFTWW) into a matrix already sized columns x >= N/2 rows.

@@ -1,0 +1,76 @@
+#pragma once
+// Terminal matching: slide a terminal's points along the time axis of a
+// recording's matrix, one column per offset, and turn every run of offsets
+// whose distance stays below the terminal's threshold into one hit.
+//
+// The distance at an offset is the mean absolute difference between the
+// points' values and the matrix (positive and, with BGND, negative points,
+// each weighted and normalised by the scale's data unit), combined, smoothed
+// over SMOOTH offsets, times CSIM plus DY. Sums are in double.
+//
+// A stretch is searched as one pass over all its columns: the matrix is
+// computed in blocks bounded by the memory budget, consecutive blocks overlap
+// by the widest terminal's reach, and each terminal's curve is smoothed and
+// thresholded as one stream. Hits therefore do not depend on the block size
+// or on the machine's memory: a hit straddling a block border is found.
+//
+// Thread safety: GENTISR reads only its arguments; each worker passes its own
+// ScanContext. Terminals are read, never changed.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "core/records.h"
+#include "spectral/matrix.h"
+
+namespace stridula {
+
+class UI;
+class AppState;
+
+// What a scan reads besides its arguments; copied from the application state
+// before work starts so that workers never touch the state.
+struct ScanEnvironment {
+  std::string waveDir;   // absolute audio folder, trailing "/"
+  TPROJECT rawSettings;  // raw ".dat" format
+  double gccal = 0.00005;
+  std::int64_t blockBytes = 0;                     // matrix budget of one block
+  const std::atomic<bool>* keepRunning = nullptr;  // GCFSCAN: cleared by Stop
+
+  static ScanEnvironment from(const AppState& st);
+};
+
+// Upper bound of the matrix budget of one block, whatever the free memory.
+inline constexpr std::int64_t kMaxBlockBytes = 64LL << 20;
+
+// The distance curves of a one-terminal search (for drawing), kept when
+// ScanContext::keepCurves is set: PSA and NSA as computed, ISA after
+// smoothing, CSIM and DY.
+struct DistanceCurves {
+  TDOUBLEA PSA, NSA, ISA;
+};
+
+// One worker's buffers.
+struct ScanContext {
+  UI* ui = nullptr;  // where the bandwidth message goes
+  SpectralContext spectral;
+  TSINGLEAA block;          // [column][bin] of the current block
+  std::vector<float> rows;  // used bins, transposed: rows[r * width + column]
+  std::vector<double> sums;
+  bool keepCurves = false;
+  DistanceCurves curves;
+};
+
+// Searches frames LT1 .. LT2 of channel CCH (1-based) of the audio file `wave`
+// (relative to the audio folder) for every terminal of the group (which share
+// MODE, DFTWW, WF and SDT) and appends the hits to `out`, terminal by
+// terminal in group order, each terminal's hits in time order. Returns early
+// when keepRunning is cleared (the hits of terminals already finished stay).
+void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t LT1, std::int64_t LT2, std::int64_t CCH,
+             const TTIL& group, TISQ& out, ScanContext& ctx);
+
+// Point distances: |pe - v|, and the pruned form (pe - v when pe > v, else 1).
+inline double DELTA(double pe, double v) { return pe > v ? pe - v : v - pe; }
+inline double DELTAPRUNED(double pe, double v) { return pe > v ? pe - v : 1.0; }
+
+}  // namespace stridula
