@@ -2,14 +2,22 @@
 // Scanning recordings for terminals: grouping by compatible parameters, scans
 // of the current visualization, of files and of lists of files, the batch scan
 // with saving, the lookups over the result list and manual annotation.
+//
+// Results go to AppState::TISR, the groups of the scan to AppState::TISA.
+// Scans of many files run one worker per core (AppState::jobs, 0 = all
+// cores); each worker has its own buffers and the results, messages, tables
+// and progress figures are those of a sequential run, in file order.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
+#include "terminals/matching.h"
 
 namespace stridula {
 
 class AppState;
+class SettingsTable;
 
 // Initial values of a new instance: names empty, box zero, PCI with VISIBLE
 // true, OP 'A', NOM 1, everything else 0.
@@ -21,5 +29,49 @@ void INITTINST(TTINST& t);
 void INITTISCAN(AppState& st);
 // Ends a scan: groups freed, TISR emptied.
 void ENDTISCAN(AppState& st);
+
+// Same visualization mode, DFT width, window and column hop: one matrix per
+// slice serves both.
+bool COMPATIBLETI(const TTERMINAL& a, const TTERMINAL& b);
+// Groups terminals: each joins every group whose first terminal is
+// compatible, or opens a new group at the end.
+TTILA groupTerminals(const TTIL& terminals);
+// Reads the terminals (relative to the terminal folder; an unreadable one
+// takes part as an empty terminal) and groups them into TISA.
+void CREATETISA1(AppState& st, const std::vector<std::string>& terminals);
+void CREATETISA2(AppState& st, const TTIL& terminals);
+
+void APPENDTINST2TISR(AppState& st, const TTINST& t);
+// Moves the last entry into place `index` and shortens the list.
+void DELNTHTI(AppState& st, std::size_t index);
+// With a visualization open: removes every instance marked for deletion
+// (PCI.STATE 4). True when the list changed (the caller redraws).
+bool DELSTI(AppState& st);
+
+bool GETTRMFROMTISA(const AppState& st, const std::string& path, TTERMINAL& out);
+bool GETTRMFROMTIL(const std::string& path, const TTIL& til, TTERMINAL& out);
+bool INTIL(const TTERMINAL& t, const TTIL& til);
+bool TINSTINTIL(const TTINST& inst, const TTIL& til);
+// The first instance of `path` starting within thyp - tscope .. thyp + tscope;
+// an initial instance when there is none.
+TTINST GETTIINSTANCE(const std::string& path, std::int64_t thyp, std::int64_t tscope, const TISQ& isq);
+
+// Scans the current visualization with terminal files; "Instances Found: n"
+// unless monitoring runs. False without a visualization.
+bool SCANSCREENTIL(AppState& st, const std::vector<std::string>& terminals);
+// Scans every channel of one file (relative to the audio folder) with the
+// terminals; TISR holds the hits by group, channel, terminal, time.
+void SCANFILETIL(AppState& st, const std::vector<std::string>& terminals, const std::string& wave);
+// Scans many files into one TISR with progress ("Scanning...").
+void SCANFILESTIL(AppState& st, const std::vector<std::string>& terminals, const std::vector<std::string>& waves);
+// The batch scan with saving ("Save Mode": "Single Table" or "Automatic").
+bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const std::vector<std::string>& waves,
+                const SettingsTable& settings);
+// Saves the hits of a monitoring scan of `wave` under "Monitoring\".
+bool MONADDTISR2DB(AppState& st, const std::string& wave);
+
+// Registers "Scan Audio Files (T)".
+class CommandRegistry;
+void registerScanCommands(CommandRegistry& registry);
 
 }  // namespace stridula

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stridula {
@@ -82,6 +83,22 @@ class NullUI : public UI {
   void processEvents() override {}
   void openInFileManager(const std::string&) override {}
   void openUrl(const std::string&) override {}
+};
+
+// Collects the messages of work done away from the user (a worker thread), to
+// be shown later, in order, by whoever drives the work. Questions answer No.
+class DeferredMessages : public NullUI {
+ public:
+  void message(const std::string& text) override { items_.push_back({false, text}); }
+  void error(const std::string& text) override { items_.push_back({true, text}); }
+  // Shows the collected messages on `ui` and forgets them.
+  void replay(UI& ui) {
+    for (const auto& [isError, text] : items_) isError ? ui.error(text) : ui.message(text);
+    items_.clear();
+  }
+
+ private:
+  std::vector<std::pair<bool, std::string>> items_;
 };
 
 // Sets the busy cursor for a scope and restores the default one.

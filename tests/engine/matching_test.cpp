@@ -8,6 +8,7 @@
 #include "audio/wave_access.h"
 #include "spectral/array_ops.h"
 #include "spectral/matrix.h"
+#include "call_fixtures.h"
 #include "temp_dir.h"
 #include "terminals/matching.h"
 #include "util/numformat.h"
@@ -16,101 +17,11 @@ using namespace stridula;
 
 namespace {
 
-constexpr int kSps = 48000;
-const std::vector<double> kCalls = {1.0, 2.5, 4.0, 7.3};  // seconds
-
-// Ten seconds of faint noise with a 60 ms rising call (4 -> 6 kHz) at each of kCalls.
-std::string writeCalls(const stridula::testing::TempDir& tmp) {
-  const std::int64_t frames = 10 * kSps;
-  const TWH wh = canonicalWaveHeader(1, kSps, 1, 16, frames);
-  const std::string path = tmp.dir() + "calls.wav";
-  EXPECT_TRUE(INITWAVEFILE(path, wh));
-  MappedFile out = MappedFile::openWrite(path);
-  std::uint8_t* cursor = out.writableData() + wh.OFFSET;
-  const FrameStep step = SETMP(wh);
-  std::uint32_t lcg = 7;
-  for (std::int64_t i = 0; i < frames; ++i) {
-    lcg = lcg * 1664525u + 1013904223u;
-    double v = (static_cast<double>(lcg >> 16) - 32768.0) / 100.0;
-    const double t = static_cast<double>(i) / kSps;
-    for (double c : kCalls) {
-      const double u = t - c;
-      if (u >= 0 && u < 0.06) {
-        v += 8000 * std::sin(2 * std::numbers::pi * (4000 * u + 1000 * u * u / 0.06)) *
-             std::sin(std::numbers::pi * u / 0.06);
-      }
-    }
-    WRITESMP(cursor, wh, static_cast<std::int32_t>(std::lround(v)) * 65536, step.MP2);
-  }
-  return "calls.wav";
-}
-
-TCH viewOf(const TWH& wh, std::int64_t t1, std::int64_t dt, int columns) {
-  TCH ch;
-  ch.WH = wh;
-  ch.ROOT = "calls.wav";
-  ch.SCRX = columns;
-  ch.SCRY = 256;
-  ch.T1 = t1;
-  ch.DT = dt;
-  ch.SDT = static_cast<double>(dt) / columns;
-  ch.WW = static_cast<std::int32_t>(roundEven(ch.SDT));
-  ch.F1 = 0;
-  ch.F2 = wh.FMAX;
-  ch.DF = wh.FMAX;
-  ch.MODE = "DFT";
-  ch.GAIN = 1;
-  ch.CSC = 1;
-  ch.LILO = 3;
-  ch.WF = 5;
-  ch.DFTWW = ch.BWW = 512;
-  ch.IWW = 64;
-  ch.BMAX = 256;
-  ch.HFB = 256;
-  ch.DB = 256;
-  ch.CCH = 1;
-  return ch;
-}
-
-// A terminal cut from the view's matrix: model rectangle columns ml..mr, bins
-// mb..mt; positive points above thp, negative points below thn that have a
-// loud cell within two columns and bins.
-TTERMINAL cut(const TCH& ch, const TSINGLEAA& m, int ml, int mr, int mb, int mt, double thp, double thn,
-              const std::string& name) {
-  TTERMINAL t;
-  t.NAME = name;
-  t.CH = ch;
-  TMH& h = t.MH;
-  h.NOM = 1;
-  h.ML = ml, h.MR = mr, h.MB = mb, h.MT = mt;
-  h.MW = mr - ml - 1, h.MH = mt - mb - 1;
-  h.SL = ml - 20, h.SR = mr + 20, h.SB = mb - 2, h.ST = mt + 2;
-  h.SW = h.SR - h.SL - 1, h.SH = h.ST - h.SB - 1;
-  h.THP = thp, h.THN = thn;
-  h.XINC = h.YINC = 1;
-  h.XRADIUS = h.YRADIUS = 2;
-  h.SMOOTH = 3;
-  h.CORR = 0;
-  h.BGND = 1;
-  h.PRCCP = h.PRCCN = 1.0;
-  h.PRCTH = 0.25;
-  h.CSIM = 1.0;
-  for (int x = ml + 1; x < mr; ++x)
-    for (int y = mb + 1; y < mt; ++y) {
-      const double v = m[x][y];
-      if (v > thp) {
-        t.PPA.push_back({x - ml, y, v});
-      } else if (v < thn) {
-        bool near = false;
-        for (int i = std::max(ml + 1, x - 2); i <= std::min(mr - 1, x + 2); ++i)
-          for (int j = std::max(mb + 1, y - 2); j <= std::min(mt - 1, y + 2); ++j) near = near || m[i][j] > thp;
-        if (near) t.NPA.push_back({x - ml, y, v});
-      }
-    }
-  h.PP = static_cast<std::int32_t>(t.PPA.size());
-  h.NP = static_cast<std::int32_t>(t.NPA.size());
-  return t;
-}
+using stridula::testing::cut;
+using stridula::testing::kCalls;
+using stridula::testing::kSps;
+using stridula::testing::viewOf;
+using stridula::testing::writeCalls;
 
 // The measure computed the plain way over the whole matrix of the stretch.
 TISQ reference(const TWH& wh, const MappedFile& audio, std::int64_t lt1, std::int64_t lt2, const TTIL& group) {
@@ -178,9 +89,7 @@ struct MatchingFixture : ::testing::Test {
     FGENA(view, false, SpectralSource{&audio, 0.00005}, m, levels, ctx);
     const int callColumn = static_cast<int>((48000 - 24000) / view.SDT);
     const int bottom = 4000 * 256 / 24000 - 3, top = 6000 * 256 / 24000 + 4;
-    TTERMINAL call = cut(view, m, callColumn - 10, callColumn + 95, bottom, top, 55, 35, "call.trm");
-    call.MH.PRCTH = 0.08;  // noise alone lies near 0.15: only the calls fall below
-    group.push_back(std::make_shared<TTERMINAL>(call));
+    group.push_back(std::make_shared<TTERMINAL>(stridula::testing::callTerminal(tmp.dir(), wave, "call.trm")));
     TTERMINAL pruned = cut(view, m, callColumn - 5, callColumn + 60, bottom, top, 60, 35, "pruned.trm");
     pruned.MH.CORR = 1;
     pruned.MH.SMOOTH = 1;

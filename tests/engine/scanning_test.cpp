@@ -1,0 +1,164 @@
+// Scanning: grouping, the result-list operations, and batch scans of many
+// files, which must give the same results and tables on any number of workers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "call_fixtures.h"
+#include "commands/settings_table.h"
+#include "files/object_files.h"
+#include "project/project.h"
+#include "scripted_ui.h"
+#include "state/app_state.h"
+#include "temp_dir.h"
+#include "terminals/scanning.h"
+
+namespace fs = std::filesystem;
+using namespace stridula;
+using stridula::testing::ScriptedUI;
+using stridula::testing::TempDir;
+
+namespace {
+
+std::shared_ptr<TTERMINAL> terminal(const std::string& name, const char* mode, int dftww, int wf, double sdt) {
+  auto t = std::make_shared<TTERMINAL>();
+  t->NAME = name;
+  t->CH.MODE = mode;
+  t->CH.DFTWW = dftww;
+  t->CH.WF = wf;
+  t->CH.SDT = sdt;
+  return t;
+}
+
+TEST(Scanning, GroupsByModeWidthWindowAndHop) {
+  auto a = terminal("a.trm", "DFT", 512, 5, 67.6), b = terminal("b.trm", "TEA", 512, 5, 67.6),
+       c = terminal("c.trm", "DFT", 512, 5, 67.6), d = terminal("d.trm", "DFT", 512, 5, 33.8);
+  const TTILA groups = groupTerminals({a, b, c, d});
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0], (TTIL{a, c}));
+  EXPECT_EQ(groups[1], (TTIL{b}));
+  EXPECT_EQ(groups[2], (TTIL{d}));
+}
+
+TEST(Scanning, ResultListOperations) {
+  ScriptedUI ui;
+  AppState st(ui);
+  auto inst = [](const std::string& trm, int t1, int state) {
+    TTINST t;
+    INITTINST(t);
+    t.TRMNAME = trm;
+    t.ICOO.T1 = t1;
+    t.PCI.STATE = state;
+    return t;
+  };
+  st.TISR = {inst("a", 1, 0), inst("b", 2, 0), inst("c", 3, 0)};
+  DELNTHTI(st, 0);  // the last moves into place 0
+  ASSERT_EQ(st.TISR.size(), 2u);
+  EXPECT_EQ(st.TISR[0].TRMNAME, "c");
+  DELNTHTI(st, 1);  // the last only shortens
+  ASSERT_EQ(st.TISR.size(), 1u);
+
+  st.TISR = {inst("a", 1, 4), inst("b", 2, 0), inst("c", 3, 4), inst("d", 4, 0)};
+  EXPECT_FALSE(DELSTI(st));  // needs a visualization
+  st.GCUE = std::make_unique<TCUE>();
+  EXPECT_TRUE(DELSTI(st));
+  ASSERT_EQ(st.TISR.size(), 2u);
+  for (const auto& t : st.TISR) EXPECT_NE(t.PCI.STATE, 4);
+
+  const TISQ seq = {inst("x.trm", 1051, 0), inst("x.trm", 950, 0), inst("y.trm", 1000, 0)};
+  EXPECT_EQ(GETTIINSTANCE("x.trm", 1000, 50, seq).ICOO.T1, 950);
+  EXPECT_EQ(GETTIINSTANCE("x.trm", 1001, 50, seq).ICOO.T1, 1051);
+  EXPECT_TRUE(GETTIINSTANCE("x.trm", 1100, 10, seq).TRMNAME.empty());
+  EXPECT_TRUE(GETTIINSTANCE("x.trm", 1100, 10, seq).PCI.VISIBLE);
+}
+
+// A project with five recordings in two folders and the call terminal.
+struct BatchFixture : ::testing::Test {
+  TempDir tmp;
+  ScriptedUI ui;
+  AppState st{ui};
+  std::vector<std::string> waves;
+
+  void SetUp() override {
+    ASSERT_TRUE(CREATEPROJECT(st, {tmp.dir(), "P", "", ""}));
+    TempDir& audio = tmp;
+    const std::string rel = "P/Waves/";
+    for (int i = 0; i < 5; ++i) {
+      const std::string name = (i < 3 ? "night1\\rec" : "night2\\rec") + std::to_string(i) + ".wav";
+      stridula::testing::writeCalls(audio, rel + (i < 3 ? "night1/rec" : "night2/rec") + std::to_string(i) + ".wav",
+                                    100 + i, i == 4 ? std::vector<double>{} : std::vector<double>{0.7 + i, 6.1});
+      waves.push_back(name);
+    }
+    stridula::testing::writeCalls(audio, "calls.wav");
+    TTERMINAL t = stridula::testing::callTerminal(tmp.dir(), "calls.wav", "crickets\\call.trm");
+    ASSERT_TRUE(WRITETERMINAL(st, "crickets\\call.trm", t));
+  }
+
+  SettingsTable mode(const std::string& m) {
+    SettingsTable s;
+    s.add({"Save Mode", m, {"Single Table", "Automatic"}});
+    return s;
+  }
+};
+
+TEST_F(BatchFixture, ParallelScanEqualsSequentialScan) {
+  st.jobs = 1;
+  SCANFILESTIL(st, {"crickets\\call.trm"}, waves);
+  const TISQ sequential = st.TISR;
+  ASSERT_EQ(sequential.size(), 8u);  // two calls in each of four files, none in the fifth
+  st.jobs = 4;
+  SCANFILESTIL(st, {"crickets\\call.trm"}, waves);
+  ASSERT_EQ(st.TISR.size(), sequential.size());
+  for (std::size_t i = 0; i < sequential.size(); ++i) {
+    EXPECT_EQ(st.TISR[i].WAVE, sequential[i].WAVE);
+    EXPECT_EQ(st.TISR[i].SIM, sequential[i].SIM);
+    EXPECT_EQ(st.TISR[i].ICOO, sequential[i].ICOO);
+  }
+  EXPECT_EQ(sequential[0].WAVE, "night1\\rec0.wav");
+  EXPECT_EQ(sequential[7].WAVE, "night2\\rec3.wav");
+  const ProgressFigures& f = st.progress().figures();
+  EXPECT_EQ(f.processedFiles, 5);
+  EXPECT_EQ(f.itemsFound, 8);
+  EXPECT_EQ(f.caption, "Scan Successfull!");
+}
+
+TEST_F(BatchFixture, AutomaticModeWritesOneTablePerFileWhateverTheWorkers) {
+  std::map<std::string, std::string> tables[2];
+  for (int run = 0; run < 2; ++run) {
+    st.jobs = run == 0 ? 1 : 3;
+    ui.inputs.push_back("Run" + std::to_string(run));
+    ASSERT_TRUE(CREATETISR(st, {"crickets\\call.trm"}, waves, mode("Automatic")));
+    const std::string root = st.GPR.TISRDIR.str() + "Run" + std::to_string(run) + "/";
+    for (auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file())
+        tables[run][fs::relative(e.path(), root).string()] = stridula::testing::readFileBytes(e.path().string());
+  }
+  EXPECT_EQ(ui.prompts.front(), "Output Directory: Search Results|Directory Name|Search");
+  ASSERT_EQ(tables[0].size(), 4u);  // the file without calls writes nothing
+  EXPECT_TRUE(tables[0].count("night1/rec0.csv"));
+  EXPECT_TRUE(tables[0].count("night2/rec3.csv"));
+  EXPECT_EQ(tables[0], tables[1]);
+  EXPECT_EQ(st.progress().figures().itemsFound, 8);
+}
+
+TEST_F(BatchFixture, StopEndsTheBatchAfterTheCurrentFile) {
+  st.jobs = 2;
+  int events = 0;
+  ui.onEvents = [&] {
+    if (++events == 2) st.stopAll();  // Stop pressed while the first file is shown
+  };
+  ui.inputs.push_back("Stopped");
+  EXPECT_FALSE(CREATETISR(st, {"crickets\\call.trm"}, waves, mode("Automatic")));
+  EXPECT_EQ(ui.messages.back(), "Search aborted!");
+  EXPECT_TRUE(fs::exists(st.GPR.TISRDIR.str() + "Stopped/night1/rec0.csv"));
+  EXPECT_FALSE(fs::exists(st.GPR.TISRDIR.str() + "Stopped/night2"));
+}
+
+TEST_F(BatchFixture, SingleTableWithoutHitsWritesNothing) {
+  ui.files.push_back(std::nullopt);
+  EXPECT_TRUE(CREATETISR(st, {"crickets\\call.trm"}, {waves[4]}, mode("Single Table")));
+  EXPECT_EQ(ui.messages.back(), "No Items found!");
+  EXPECT_TRUE(ui.dialogs.empty());
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Recordings with planted calls and terminals cut from them, for the matching
+// and scanning tests.
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "temp_dir.h"
+
+namespace stridula::testing {
+
+inline constexpr int kSps = 48000;
+// Start times (s) of the calls planted by writeCalls.
+inline const std::vector<double> kCalls = {1.0, 2.5, 4.0, 7.3};
+
+// Ten seconds of faint noise (seeded) with a 60 ms rising call (4 -> 6 kHz)
+// at each of `calls`; 16-bit mono 48 kHz. Returns the file name (below tmp, or
+// `rel` when given).
+std::string writeCalls(const TempDir& tmp, const std::string& rel = "calls.wav", std::uint32_t seed = 7,
+                       const std::vector<double>& calls = kCalls);
+
+// View parameters: "DFT", dB, BlackmanStd, DFTWW 512, the whole band.
+TCH viewOf(const TWH& wh, std::int64_t t1, std::int64_t dt, int columns);
+
+// A terminal cut from a view's matrix: model rectangle columns ml..mr, bins
+// mb..mt; positive points above thp, negative points below thn with a loud
+// cell within two columns and bins.
+TTERMINAL cut(const TCH& ch, const TSINGLEAA& m, int ml, int mr, int mb, int mt, double thp, double thn,
+              const std::string& name);
+
+// The standard call terminal: cut from the first call of writeCalls' file in a
+// one-second view, PRCTH 0.08.
+TTERMINAL callTerminal(const std::string& audioDir, const std::string& wave, const std::string& name);
+
+}  // namespace stridula::testing
