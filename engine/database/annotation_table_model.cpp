@@ -1,0 +1,259 @@
+#include "database/annotation_table_model.h"
+
+#include <algorithm>
+
+#include "database/annotation_tables.h"
+#include "state/app_state.h"
+#include "terminals/scanning.h"
+#include "ui/ui.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/numformat.h"
+#include "util/paths.h"
+#include "util/text_file.h"
+#include "util/wildcard.h"
+
+namespace stridula {
+namespace {
+
+constexpr std::size_t kClassifierField = 2;
+constexpr std::size_t kSoundfileField = 0;
+constexpr std::size_t kSimilarityField = 3;
+constexpr int kFirstNumericColumn = 4;
+constexpr int kLastNumericColumn = 8;
+
+std::string fieldOf(const AnnotationRow& row, std::size_t i) { return i < row.fields.size() ? row.fields[i] : ""; }
+
+// Text of the sort key of a row: the caption for column 0, else a field.
+std::string sortText(const AnnotationRow& row, int column) {
+  return column == 0 ? row.caption : fieldOf(row, static_cast<std::size_t>(column - 1));
+}
+
+bool numericColumn(int column) {
+  return column == 0 || (column >= kFirstNumericColumn && column <= kLastNumericColumn);
+}
+
+std::optional<double> sortNumber(const AnnotationRow& row, int column) {
+  const std::string text = sortText(row, column);
+  if (column == 0) {
+    const auto v = parseInteger(text);
+    return v ? std::optional<double>(static_cast<double>(*v)) : std::nullopt;
+  }
+  return parseReal(text);
+}
+
+bool endsWithExtension(const std::string& name, const char* ext) { return lowerExtension(name) == ext; }
+
+std::string rowWhere(const AnnotationTable& table, std::size_t row) {
+  return table.path + ", row " + table.rows[row].caption;
+}
+
+}  // namespace
+
+void INITDB(AnnotationTable& table) {
+  table.path.clear();
+  table.lines.clear();
+  table.columns.clear();
+  table.rows.clear();
+}
+
+std::string countText(const AnnotationTable& table) { return "Count = " + std::to_string(table.rows.size()); }
+
+bool OPENSRLIST(UI& ui, const std::string& path, AnnotationTable& table) {
+  if (lowerExtension(path) != ".csv" || !FILEEXISTS(path)) return false;
+  INITDB(table);
+  auto lines = readTextLines(path);
+  if (!lines || lines->size() < 2) {
+    EEE(ui, "Empty Table!");
+    INITDB(table);
+    return false;
+  }
+  table.path = path;
+  table.lines = std::move(*lines);
+  table.columns.push_back("Nr.");
+  for (std::string& caption : splitTableLine(table.lines.front())) table.columns.push_back(std::move(caption));
+  table.rows.reserve(table.lines.size() - 1);
+  for (std::size_t i = 1; i < table.lines.size(); ++i)
+    table.rows.push_back(AnnotationRow{std::to_string(i), splitTableLine(table.lines[i]), false});
+  return true;
+}
+
+std::optional<TTINST> GETCURRENTINSTANCE(const AnnotationTable& table, std::size_t row, std::string* error) {
+  if (row >= table.rows.size()) return std::nullopt;
+  TTINST t;
+  INITTINST(t);
+  std::string e;
+  if (!fieldsToTInst(table.rows[row].fields, t, e)) {
+    if (error) *error = e;
+    return std::nullopt;
+  }
+  return t;
+}
+
+std::optional<TPINST> GETCURRENTPINSTANCE(const AnnotationTable& table, std::size_t row, std::string* error) {
+  if (row >= table.rows.size()) return std::nullopt;
+  TPINST p;
+  std::string e;
+  if (!fieldsToPInst(table.rows[row].fields, p, e)) {
+    if (error) *error = e;
+    return std::nullopt;
+  }
+  return p;
+}
+
+bool EXTRACTTISR(UI& ui, const AnnotationTable& table, TISQ& out) {
+  out.clear();
+  TISQ read;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    if (!endsWithExtension(fieldOf(table.rows[i], kClassifierField), ".trm")) continue;
+    std::string error;
+    auto t = GETCURRENTINSTANCE(table, i, &error);
+    if (!t) {
+      ui.message(K2S("wf") + " " + rowWhere(table, i) + ": " + error);
+      return false;
+    }
+    read.resize(i, zeroTInst());
+    read.push_back(std::move(*t));
+  }
+  out = std::move(read);
+  return true;
+}
+
+bool EXTRACTPISR(UI& ui, const AnnotationTable& table, TPISET& out) {
+  out.clear();
+  TPISET read;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    if (!endsWithExtension(fieldOf(table.rows[i], kClassifierField), ".prd")) continue;
+    std::string error;
+    auto p = GETCURRENTPINSTANCE(table, i, &error);
+    if (!p) {
+      ui.message(K2S("wf") + " " + rowWhere(table, i) + ": " + error);
+      return false;
+    }
+    read.resize(i);
+    read.push_back(std::move(*p));
+  }
+  out = std::move(read);
+  return true;
+}
+
+std::string MYCSVHEADER(const AnnotationTable& table) {
+  std::string s;
+  for (std::size_t i = 1; i < table.columns.size(); ++i) {
+    if (i > 1) s += ',';
+    s += '"' + table.columns[i] + '"';
+  }
+  return s;
+}
+
+std::string MYCSV(const AnnotationRow& row) {
+  std::string s;
+  for (std::size_t i = 0; i < row.fields.size(); ++i) {
+    if (i > 0) s += ',';
+    s += '"' + row.fields[i] + '"';
+  }
+  return s;
+}
+
+bool SAVEDBTCOPY(AppState& st, const std::string& fullPath, const AnnotationTable& table) {
+  std::vector<std::string> lines{MYCSVHEADER(table)};
+  lines.reserve(table.rows.size() + 1);
+  for (const AnnotationRow& row : table.rows) lines.push_back(MYCSV(row));
+  if (!writeTextLines(fullPath, lines)) {
+    st.ui().message("Cannot write " + fullPath);
+    return false;
+  }
+  if (st.hooks.refreshTree) st.hooks.refreshTree(3);
+  return true;
+}
+
+int SRLVCOMPARE(const AnnotationRow& a, const AnnotationRow& b, int column, bool descending) {
+  int r = 0;
+  if (numericColumn(column)) {
+    const auto x = sortNumber(a, column);
+    const auto y = sortNumber(b, column);
+    if (x && y) r = *x < *y ? -1 : (*y < *x ? 1 : 0);
+  } else {
+    const int c = sortText(a, column).compare(sortText(b, column));
+    r = c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  return descending ? -r : r;
+}
+
+bool SORTSRLV(UI& ui, AnnotationTable& table, int column, bool descending) {
+  if (numericColumn(column)) {
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      if (!sortNumber(table.rows[i], column)) {
+        ui.message(K2S("wf") + " " + rowWhere(table, i) + ": not a number: \"" + sortText(table.rows[i], column) +
+                   "\"");
+        return false;
+      }
+    }
+  }
+  std::stable_sort(table.rows.begin(), table.rows.end(), [&](const AnnotationRow& a, const AnnotationRow& b) {
+    return SRLVCOMPARE(a, b, column, descending) < 0;
+  });
+  return true;
+}
+
+bool SRLVCOLUMNCLICK(UI& ui, AnnotationTable& table, int column) {
+  if (column == table.sortColumn)
+    table.sortDescending = !table.sortDescending;
+  else
+    table.sortDescending = false;
+  table.sortColumn = column;
+  return SORTSRLV(ui, table, table.sortColumn, table.sortDescending);
+}
+
+void DELSELECTEDRECS(AnnotationTable& table) {
+  std::erase_if(table.rows, [](const AnnotationRow& r) { return r.selected; });
+}
+
+bool APPLYFILTER(UI& ui, AnnotationTable& table, const AnnotationFilter& filter) {
+  std::optional<double> simAbove;
+  if (!filter.simAbove.empty()) {
+    simAbove = parseReal(filter.simAbove);
+    if (!simAbove) {
+      ui.message("Not a number: " + filter.simAbove);
+      return false;
+    }
+  }
+  std::optional<std::int64_t> firstN;
+  if (filter.firstN != "*") {
+    firstN = parseInteger(filter.firstN);
+    if (!firstN) {
+      ui.message("Not a number: " + filter.firstN);
+      return false;
+    }
+  }
+
+  std::vector<bool> keep(table.rows.size(), false);
+  try {
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+      const AnnotationRow& row = table.rows[i];
+      bool pass =
+          filter.wavLike.empty() || COMPAREWILDSTRING("*" + filter.wavLike + "*", fieldOf(row, kSoundfileField));
+      pass = pass && (filter.classLike.empty() ||
+                      COMPAREWILDSTRING("*" + filter.classLike + "*", fieldOf(row, kClassifierField)));
+      if (pass && simAbove) {
+        const auto sim = parseReal(fieldOf(row, kSimilarityField));
+        if (!sim) {
+          ui.message(K2S("wf") + " " + rowWhere(table, i) + ": not a number: \"" + fieldOf(row, kSimilarityField) +
+                     "\"");
+          return false;
+        }
+        pass = *sim > *simAbove;
+      }
+      if (firstN && static_cast<std::int64_t>(i) >= *firstN) pass = false;
+      keep[i] = pass;
+    }
+  } catch (const StridulaError& e) {
+    ui.error(e.what());
+    return false;
+  }
+  for (std::size_t i = 0; i < table.rows.size(); ++i) table.rows[i].selected = !keep[i];
+  DELSELECTEDRECS(table);
+  return true;
+}
+
+}  // namespace stridula
