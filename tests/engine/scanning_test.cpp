@@ -10,6 +10,7 @@
 #include "project/project.h"
 #include "scripted_ui.h"
 #include "state/app_state.h"
+#include "state/progress.h"
 #include "temp_dir.h"
 #include "terminals/scanning.h"
 
