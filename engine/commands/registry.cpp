@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "database/database_commands.h"
+#include "terminals/terminal_commands.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -90,6 +91,7 @@ const CommandRegistry& commandRegistry() {
   static const CommandRegistry registry = [] {
     CommandRegistry r;
     registerDatabaseCommands(r);
+    registerTerminalCommands(r);
     return r;
   }();
   return registry;
