@@ -150,13 +150,13 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
       ch.T1 = a->viewT1 ? *a->viewT1 : std::max<std::int64_t>(a->t1 + a->dt / 2 - ch.DT / 2, 0);
       AUTOCORRECT(ch, st.geometry);
 
-      const bool inView = a->t1 >= ch.T1 && a->t1 + a->dt <= ch.T1 + ch.DT && a->ftop <= ch.F2 &&
-                          a->ftop - a->df >= ch.F1;
+      const bool inView =
+          a->t1 >= ch.T1 && a->t1 + a->dt <= ch.T1 + ch.DT && a->ftop <= ch.F2 && a->ftop - a->df >= ch.F1;
       if (!inView) {
         ui.message("The box (frames " + std::to_string(a->t1) + " + " + std::to_string(a->dt) + ", " +
-                   formatReal(a->ftop - a->df) + " .. " + formatReal(a->ftop) +
-                   " Hz) lies outside the view (frames " + std::to_string(ch.T1) + " + " + std::to_string(ch.DT) +
-                   ", " + formatReal(ch.F1) + " .. " + formatReal(ch.F2) + " Hz)");
+                   formatReal(a->ftop - a->df) + " .. " + formatReal(a->ftop) + " Hz) lies outside the view (frames " +
+                   std::to_string(ch.T1) + " + " + std::to_string(ch.DT) + ", " + formatReal(ch.F1) + " .. " +
+                   formatReal(ch.F2) + " Hz)");
         return false;
       }
       st.GCUE = std::make_unique<TCUE>();

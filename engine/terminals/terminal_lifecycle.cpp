@@ -62,9 +62,7 @@ bool SAVETIDYNACAST(AppState& st, const std::string& path, const TTERMINAL& t) {
   return SAVEMODASTIDYNA(st, path, m);
 }
 
-bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name) {
-  return CREATEVMOD(st, inst, name, {});
-}
+bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name) { return CREATEVMOD(st, inst, name, {}); }
 
 bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
                 const std::function<void(TMH&)>& adjustHeader) {
@@ -136,8 +134,7 @@ void UPDATETMA(AppState& st, const TerminalEditorHooks& hooks) {
 }
 
 bool OPENTMADYNA(AppState& st, const std::string& path, const TerminalEditorHooks& hooks) {
-  if (!FILEISTERMINAL(path) || !isContainedName(path) || !FILEEXISTS(joinPath(st.GPR.MODDIR.str(), path)))
-    return false;
+  if (!FILEISTERMINAL(path) || !isContainedName(path) || !FILEEXISTS(joinPath(st.GPR.MODDIR.str(), path))) return false;
   if (st.GTMA) CLOSETMA(st, hooks);
   INITTMA(st, hooks);
   TTERMINAL t;

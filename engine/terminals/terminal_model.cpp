@@ -81,8 +81,8 @@ void copyColumns(const TSINGLEAA& src, std::int64_t from, std::int64_t to, std::
   for (std::int64_t c = std::max<std::int64_t>(from, 0); c <= to && c < columnsOf(src); ++c) {
     const std::int64_t d = c - from + at;
     if (d < 0 || d >= columnsOf(dst)) continue;
-    const std::int64_t end = std::min({hi + 1, static_cast<std::int64_t>(src[c].size()),
-                                       static_cast<std::int64_t>(dst[d].size())});
+    const std::int64_t end =
+        std::min({hi + 1, static_cast<std::int64_t>(src[c].size()), static_cast<std::int64_t>(dst[d].size())});
     for (std::int64_t b = std::max<std::int64_t>(lo, 0); b < end; ++b) dst[d][b] = src[c][b];
   }
 }
@@ -287,9 +287,9 @@ void MODP2MH(const TMH& p, TMH& mh) {
 }
 
 const std::vector<std::string>& profileFieldNames() {
-  static const std::vector<std::string> names = {"THP",    "THN",   "XINC",  "YINC",  "XRADIUS",
-                                                 "YRADIUS", "MAXIMA", "CORR",  "BGND",  "PRCTH",
-                                                 "SMOOTH", "PRCCP", "PRCCN", "CSIM",  "DY"};
+  static const std::vector<std::string> names = {"THP",     "THN",    "XINC",  "YINC", "XRADIUS",
+                                                 "YRADIUS", "MAXIMA", "CORR",  "BGND", "PRCTH",
+                                                 "SMOOTH",  "PRCCP",  "PRCCN", "CSIM", "DY"};
   return names;
 }
 
@@ -331,14 +331,37 @@ bool setProfileField(TMH& mh, const std::string& field, const std::string& value
 std::vector<std::pair<std::string, std::string>> headerFields(const TMH& mh) {
   auto i = [](std::int32_t v) { return std::to_string(v); };
   auto r = [](double v) { return formatReal(v); };
-  return {{"NOM", i(mh.NOM)},         {"SW", i(mh.SW)},           {"SH", i(mh.SH)},         {"ST", i(mh.ST)},
-          {"SL", i(mh.SL)},           {"SR", i(mh.SR)},           {"SB", i(mh.SB)},         {"MW", i(mh.MW)},
-          {"MH", i(mh.MH)},           {"ML", i(mh.ML)},           {"MT", i(mh.MT)},         {"MR", i(mh.MR)},
-          {"MB", i(mh.MB)},           {"MAXIMA", i(mh.MAXIMA)},   {"THP", r(mh.THP)},       {"THN", r(mh.THN)},
-          {"XINC", i(mh.XINC)},       {"YINC", i(mh.YINC)},       {"PP", i(mh.PP)},         {"NP", i(mh.NP)},
-          {"YP", i(mh.YP)},           {"XRADIUS", i(mh.XRADIUS)}, {"YRADIUS", i(mh.YRADIUS)}, {"SMOOTH", i(mh.SMOOTH)},
-          {"CORR", i(mh.CORR)},       {"BGND", i(mh.BGND)},       {"PRCCP", r(mh.PRCCP)},   {"PRCCN", r(mh.PRCCN)},
-          {"PRCTH", r(mh.PRCTH)},     {"CSIM", r(mh.CSIM)},       {"DY", r(mh.DY)}};
+  return {{"NOM", i(mh.NOM)},
+          {"SW", i(mh.SW)},
+          {"SH", i(mh.SH)},
+          {"ST", i(mh.ST)},
+          {"SL", i(mh.SL)},
+          {"SR", i(mh.SR)},
+          {"SB", i(mh.SB)},
+          {"MW", i(mh.MW)},
+          {"MH", i(mh.MH)},
+          {"ML", i(mh.ML)},
+          {"MT", i(mh.MT)},
+          {"MR", i(mh.MR)},
+          {"MB", i(mh.MB)},
+          {"MAXIMA", i(mh.MAXIMA)},
+          {"THP", r(mh.THP)},
+          {"THN", r(mh.THN)},
+          {"XINC", i(mh.XINC)},
+          {"YINC", i(mh.YINC)},
+          {"PP", i(mh.PP)},
+          {"NP", i(mh.NP)},
+          {"YP", i(mh.YP)},
+          {"XRADIUS", i(mh.XRADIUS)},
+          {"YRADIUS", i(mh.YRADIUS)},
+          {"SMOOTH", i(mh.SMOOTH)},
+          {"CORR", i(mh.CORR)},
+          {"BGND", i(mh.BGND)},
+          {"PRCCP", r(mh.PRCCP)},
+          {"PRCCN", r(mh.PRCCN)},
+          {"PRCTH", r(mh.PRCTH)},
+          {"CSIM", r(mh.CSIM)},
+          {"DY", r(mh.DY)}};
 }
 
 std::vector<std::pair<std::string, std::string>> channelFields(const TCH& ch) {

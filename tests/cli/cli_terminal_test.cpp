@@ -46,9 +46,9 @@ struct CliTerminal : ::testing::Test {
   }
 
   CliRun cut(const std::string& name, std::vector<std::string> extra = {}, const std::string& ftop = "10500") {
-    std::vector<std::string> args = {"terminal", "cut",   "--project", srp,    "--audio", "birds\\spinetail.wav",
-                                     "--t1",     "6615",  "--dt",      "4410", "--ftop",  ftop,
-                                     "--df",     "4000",  "--name",    name,   "--screen", "800x400"};
+    std::vector<std::string> args = {"terminal", "cut",  "--project", srp,    "--audio",  "birds\\spinetail.wav",
+                                     "--t1",     "6615", "--dt",      "4410", "--ftop",   ftop,
+                                     "--df",     "4000", "--name",    name,   "--screen", "800x400"};
     args.insert(args.end(), extra.begin(), extra.end());
     return runStridula(tmp, args);
   }
@@ -104,8 +104,8 @@ TEST_F(CliTerminal, CutWritesATerminalOfTheBox) {
   // positive point; `terminal set` re-derives the points under a new header.
   ASSERT_EQ(cut("quiet.trm").status, 0);
   EXPECT_EQ(fields(runStridula(tmp, {"terminal", "info", "quiet.trm", "--project", srp}).out)["PP"], "0");
-  CliRun set = runStridula(tmp, {"terminal", "set", "quiet.trm", "--project", srp, "--profile", "Default.trmp",
-                                 "--set", "THP=40", "--set", "MAXIMA=3"});
+  CliRun set = runStridula(tmp, {"terminal", "set", "quiet.trm", "--project", srp, "--profile", "Default.trmp", "--set",
+                                 "THP=40", "--set", "MAXIMA=3"});
   ASSERT_EQ(set.status, 0) << set.err;
   auto g = fields(runStridula(tmp, {"terminal", "info", "quiet.trm", "--project", srp}).out);
   EXPECT_EQ(g["THP"], "40");

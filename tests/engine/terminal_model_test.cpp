@@ -141,8 +141,7 @@ TEST(TerminalModel, LocalMaximaAndSampling) {
   a[2][3] = 40;
   a[1][2] = 30;
   a[3][2] = 30;
-  const TPA every = {{1, 0, 50}, {1, 1, 50}, {1, 2, 50}, {1, 3, 50},
-                     {2, 2, 30}, {3, 2, 40}, {3, 3, 40}, {4, 2, 30}};
+  const TPA every = {{1, 0, 50}, {1, 1, 50}, {1, 2, 50}, {1, 3, 50}, {2, 2, 30}, {3, 2, 40}, {3, 3, 40}, {4, 2, 30}};
   struct Case {
     std::int32_t maxima;
     TPA positive;
@@ -150,7 +149,7 @@ TEST(TerminalModel, LocalMaximaAndSampling) {
   const Case cases[] = {
       {0, every},
       {1, {{3, 2, 40}, {3, 3, 40}}},  // column 0 lacks a left neighbour
-      {2, every},  // the first and last bin compare with the neighbour they have
+      {2, every},                     // the first and last bin compare with the neighbour they have
       {3, {{3, 2, 40}, {3, 3, 40}}},
       {7, {}},
   };
@@ -310,13 +309,13 @@ TEST(TerminalModel, CompatibilityComparesEveryField) {
   a.MH.MW = 10;
   EXPECT_TRUE(COMPATIBLET(a, a));
   const std::vector<void (*)(TTERMINAL&)> changes = {
-      [](TTERMINAL& t) { t.CH.SCRX = 801; },    [](TTERMINAL& t) { t.CH.BMAX = 512; },
-      [](TTERMINAL& t) { t.CH.MODE = "CEP"; },  [](TTERMINAL& t) { t.CH.LILO = 1; },
-      [](TTERMINAL& t) { t.CH.SDT = 12.6; },    [](TTERMINAL& t) { t.CH.WW = 3; },
-      [](TTERMINAL& t) { t.CH.WF = 1; },        [](TTERMINAL& t) { t.CH.WH.FMAX = 1; },
-      [](TTERMINAL& t) { t.CH.WH.SPS = 2; },    [](TTERMINAL& t) { t.MH.MW = 11; },
-      [](TTERMINAL& t) { t.MH.MH = 1; },        [](TTERMINAL& t) { t.MH.ML = 1; },
-      [](TTERMINAL& t) { t.MH.MT = 1; },        [](TTERMINAL& t) { t.MH.MR = 1; },
+      [](TTERMINAL& t) { t.CH.SCRX = 801; },   [](TTERMINAL& t) { t.CH.BMAX = 512; },
+      [](TTERMINAL& t) { t.CH.MODE = "CEP"; }, [](TTERMINAL& t) { t.CH.LILO = 1; },
+      [](TTERMINAL& t) { t.CH.SDT = 12.6; },   [](TTERMINAL& t) { t.CH.WW = 3; },
+      [](TTERMINAL& t) { t.CH.WF = 1; },       [](TTERMINAL& t) { t.CH.WH.FMAX = 1; },
+      [](TTERMINAL& t) { t.CH.WH.SPS = 2; },   [](TTERMINAL& t) { t.MH.MW = 11; },
+      [](TTERMINAL& t) { t.MH.MH = 1; },       [](TTERMINAL& t) { t.MH.ML = 1; },
+      [](TTERMINAL& t) { t.MH.MT = 1; },       [](TTERMINAL& t) { t.MH.MR = 1; },
       [](TTERMINAL& t) { t.MH.MB = 1; },
   };
   for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -355,8 +354,8 @@ TEST(TerminalModel, ProfileFieldsCopyAndParse) {
     const char* value;
     bool ok;
   };
-  const Case cases[] = {{"THP", "12.5", true}, {"XINC", "0", false},  {"XINC", "2", true},  {"MAXIMA", "4", false},
-                        {"CORR", "1", true},   {"SMOOTH", "x", false}, {"ML", "3", false},  {"thp", "1", false},
+  const Case cases[] = {{"THP", "12.5", true}, {"XINC", "0", false},    {"XINC", "2", true}, {"MAXIMA", "4", false},
+                        {"CORR", "1", true},   {"SMOOTH", "x", false},  {"ML", "3", false},  {"thp", "1", false},
                         {"DY", "-3", true},    {"YRADIUS", "-1", false}};
   for (const Case& c : cases) {
     TMH h;
@@ -384,8 +383,8 @@ std::string toneWave() {
     const double s = (i >= 19200 && i < 28800) ? 16384 * std::sin(2 * M_PI * 6000 * i / 48000.0) : 0;
     data += le16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(s))));
   }
-  return "RIFF" + le32(36 + frames * 2) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(48000) +
-         le32(96000) + le16(2) + le16(16) + "data" + le32(frames * 2) + data;
+  return "RIFF" + le32(36 + frames * 2) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(48000) + le32(96000) +
+         le16(2) + le16(16) + "data" + le32(frames * 2) + data;
 }
 
 struct TerminalFiles : ::testing::Test {
@@ -482,10 +481,10 @@ TEST_F(TerminalFiles, OpenShowAndCloseTheCurrentModel) {
   ASSERT_TRUE(OPENTMADYNA(st, "tone.trm", hooks));
   ASSERT_TRUE(st.GTMA);
   EXPECT_EQ(draws, std::vector<bool>{false});
-  EXPECT_EQ(shown, (std::vector<std::string>{"", "Merged items: 1",
-                                             "Positive data pts: " + std::to_string(stored.MH.PP),
-                                             "Negative data pts: " + std::to_string(stored.MH.NP),
-                                             "Neutral data pts: " + std::to_string(stored.MH.YP), ""}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"", "Merged items: 1", "Positive data pts: " + std::to_string(stored.MH.PP),
+                                      "Negative data pts: " + std::to_string(stored.MH.NP),
+                                      "Neutral data pts: " + std::to_string(stored.MH.YP), ""}));
   EXPECT_EQ(TMAMES(st), shown);
 
   // The visualization moves: the model takes its matrix and keeps its header.
