@@ -4,6 +4,7 @@
 
 #include "database/database_commands.h"
 #include "terminals/scanning.h"
+#include "terminals/terminal_commands.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -92,6 +93,7 @@ const CommandRegistry& commandRegistry() {
     CommandRegistry r;
     registerDatabaseCommands(r);
     registerScanCommands(r);
+    registerTerminalCommands(r);
     return r;
   }();
   return registry;

@@ -1,0 +1,257 @@
+// stridula terminal cut | set | info
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <sstream>
+
+#include "cli_commands.h"
+#include "coords/coords.h"
+#include "files/object_files.h"
+#include "files/profiles.h"
+#include "project/project.h"
+#include "terminals/scanning.h"
+#include "terminals/terminal_lifecycle.h"
+#include "terminals/terminal_model.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/numformat.h"
+#include "util/paths.h"
+#include "view/channel_ops.h"
+#include "view/navigation.h"
+
+namespace stridula::cli {
+
+namespace {
+
+// Header edits of the command line: a terminal profile of the settings folder,
+// then FIELD=VALUE assignments in the order given.
+struct HeaderEdits {
+  std::string profile;
+  std::vector<std::string> sets;
+};
+
+void addHeaderEditOptions(CLI::App* c, HeaderEdits& e) {
+  c->add_option("--profile", e.profile, "Terminal profile (.trmp) of the project's settings folder");
+  c->add_option("--set", e.sets, "Profile field of the header, FIELD=VALUE (THP, THN, XINC, ...)")->take_all();
+}
+
+// Checks the --set assignments before anything is opened (usage errors).
+void checkSets(const HeaderEdits& e) {
+  for (const auto& s : e.sets) {
+    const auto eq = s.find('=');
+    TMH probe;
+    if (eq == std::string::npos || !setProfileField(probe, s.substr(0, eq), s.substr(eq + 1))) {
+      std::string fields;
+      for (const auto& f : profileFieldNames()) fields += (fields.empty() ? "" : ", ") + f;
+      throw UsageError("--set " + s + ": needs FIELD=VALUE with FIELD one of " + fields +
+                       " and a value in the field's range");
+    }
+  }
+}
+
+// Reads the profile (a missing file is reported) and applies it and the
+// assignments to mh. False when the profile cannot be found.
+bool readProfile(AppState& st, CliUI& ui, const HeaderEdits& e, std::optional<TMH>& profile) {
+  if (e.profile.empty()) return true;
+  if (!isContainedName(e.profile) || !FILEEXISTS(joinPath(st.GPR.SETDIR.str(), e.profile))) {
+    ui.message(K2S("nf") + " " + e.profile);
+    return false;
+  }
+  profile.emplace();
+  READMODP(st, e.profile, *profile);
+  return true;
+}
+
+void applyEdits(const HeaderEdits& e, const std::optional<TMH>& profile, TMH& mh) {
+  if (profile) MODP2MH(*profile, mh);
+  for (const auto& s : e.sets) {
+    const auto eq = s.find('=');
+    setProfileField(mh, s.substr(0, eq), s.substr(eq + 1));
+  }
+}
+
+void printCounts(const std::string& name, const TTERMINAL& t) {
+  std::cout << name << ": PP=" << t.MH.PP << " NP=" << t.MH.NP << " YP=" << t.MH.YP << " MW=" << t.MH.MW
+            << " MH=" << t.MH.MH << "\n";
+}
+
+Geometry screenGeometry(const Geometry& base, const std::string& screen) {
+  Geometry g = base;
+  if (screen.empty()) return g;
+  int w = 0, h = 0;
+  char x = 0;
+  std::istringstream in(screen);
+  if (!(in >> w >> x >> h) || x != 'x' || w < 10 || h < 10 || !in.eof())
+    throw UsageError("--screen needs WxH, e.g. 1420x710");
+  g.GX = w;
+  g.GY = h;
+  return g;
+}
+
+void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
+  struct Args {
+    std::string project, audio, name, mode, screen;
+    std::int64_t t1 = 0, dt = 0;
+    double ftop = 0, df = 0;
+    std::optional<int> channel, dftww, bww, iww, wf, lilo;
+    std::optional<std::int64_t> viewT1, viewDt;
+    std::optional<double> gain;
+    HeaderEdits edits;
+  };
+  auto a = std::make_shared<Args>();
+  auto* c = terminal->add_subcommand("cut", "Cut a terminal from a box of a recording and write it as .trm");
+  c->add_option("--project", a->project, "Project file (.srp)")->required();
+  c->add_option("--audio", a->audio, "Recording, relative to the project's audio folder")->required();
+  c->add_option("--t1", a->t1, "First frame of the box")->required()->check(CLI::NonNegativeNumber);
+  c->add_option("--dt", a->dt, "Frames of the box")->required()->check(CLI::PositiveNumber);
+  c->add_option("--ftop", a->ftop, "Top frequency of the box, Hz")->required()->check(CLI::PositiveNumber);
+  c->add_option("--df", a->df, "Height of the box, Hz")->required()->check(CLI::PositiveNumber);
+  c->add_option("--name", a->name, "Terminal name relative to the Terminals folder (NAME.trm)")->required();
+  c->add_option("--channel", a->channel, "Channel, 1-based");
+  c->add_option("--view-t1", a->viewT1, "First frame of the view (default: the view centred on the box)");
+  c->add_option("--view-dt", a->viewDt, "Frames of the view (default: four times the box, at least DFTWW)");
+  c->add_option("--mode", a->mode, "Analysis mode")->check(CLI::IsMember({"DFT", "DFTP", "TEA", "CEP"}));
+  c->add_option("--dftww", a->dftww, "DFT window length (Max. Width)")->check(CLI::Range(8, 1 << 20));
+  c->add_option("--bww", a->bww, "Shortest window of the multi-width average (Min. Width)")
+      ->check(CLI::Range(2, 1 << 20));
+  c->add_option("--iww", a->iww, "Step between window lengths (Increment)")->check(CLI::Range(1, 1 << 20));
+  c->add_option("--wf", a->wf, "Window function 0..6")->check(CLI::Range(0, 6));
+  c->add_option("--lilo", a->lilo, "Energy scale 0 Log10, 1 Log2, 2 Ln, 3 dB, 4 Linear")->check(CLI::Range(0, 4));
+  c->add_option("--gain", a->gain, "Factor applied to every sample");
+  c->add_option("--screen", a->screen, "Picture size WxH (default: the headless screen's)");
+  addHeaderEditOptions(c, a->edits);
+  c->callback([&st, &ui, a, &status] {
+    if (a->t1 + a->dt > std::numeric_limits<std::int32_t>::max())
+      throw UsageError("--t1 + --dt must stay below 2^31 frames");
+    checkSets(a->edits);
+    st.geometry = screenGeometry(st.geometry, a->screen);
+    if (!OPENPROJECTQ(st, a->project)) {
+      status = 1;
+      return;
+    }
+    auto run = [&]() -> bool {
+      std::optional<TMH> profile;
+      if (!readProfile(st, ui, a->edits, profile)) return false;
+      TCH ch;
+      if (!INITCH(st, ch, a->audio)) return false;
+      if (a->channel) {
+        if (*a->channel < 1 || *a->channel > ch.WH.NOC)
+          throw UsageError("--channel must be 1.." + std::to_string(ch.WH.NOC));
+        ch.CCH = *a->channel;
+      }
+      if (!a->mode.empty()) ch.MODE = a->mode;
+      if (a->dftww) ch.DFTWW = *a->dftww, ch.BMAX = *a->dftww / 2;
+      if (a->bww) ch.BWW = *a->bww;
+      if (a->iww) ch.IWW = *a->iww;
+      if (a->wf) ch.WF = *a->wf;
+      if (a->lilo) ch.LILO = *a->lilo;
+      if (a->gain) ch.GAIN = *a->gain;
+      ch.DT = a->viewDt ? *a->viewDt : std::max<std::int64_t>(4 * a->dt, ch.DFTWW);
+      ch.T1 = a->viewT1 ? *a->viewT1 : std::max<std::int64_t>(a->t1 + a->dt / 2 - ch.DT / 2, 0);
+      AUTOCORRECT(ch, st.geometry);
+
+      const bool inView =
+          a->t1 >= ch.T1 && a->t1 + a->dt <= ch.T1 + ch.DT && a->ftop <= ch.F2 && a->ftop - a->df >= ch.F1;
+      if (!inView) {
+        ui.message("The box (frames " + std::to_string(a->t1) + " + " + std::to_string(a->dt) + ", " +
+                   formatReal(a->ftop - a->df) + " .. " + formatReal(a->ftop) + " Hz) lies outside the view (frames " +
+                   std::to_string(ch.T1) + " + " + std::to_string(ch.DT) + ", " + formatReal(ch.F1) + " .. " +
+                   formatReal(ch.F2) + " Hz)");
+        return false;
+      }
+      st.GCUE = std::make_unique<TCUE>();
+      st.GCUE->CH = ch;
+      st.GTFA.clear();
+
+      TTINST inst;
+      INITTINST(inst);
+      inst.WAVE = toStoredSeparators(a->audio);
+      inst.CCH = ch.CCH;
+      inst.ICOO.T1 = static_cast<std::int32_t>(a->t1);
+      inst.ICOO.DT = static_cast<std::int32_t>(a->dt);
+      inst.ICOO.FTOP = a->ftop;
+      inst.ICOO.DF = a->df;
+      if (!CREATEVMOD(st, inst, a->name, [&](TMH& mh) { applyEdits(a->edits, profile, mh); })) return false;
+      TTERMINAL t;
+      if (!READTERMINAL(st, changeExtension(a->name, ".trm"), "FLC", t)) return false;
+      printCounts(t.NAME, t);
+      return true;
+    };
+    if (!run()) status = 1;
+    st.GCUE.reset();
+    CLOSEPROJECT(st);
+  });
+}
+
+void addSetCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
+  struct Args {
+    std::string name, project;
+    HeaderEdits edits;
+  };
+  auto a = std::make_shared<Args>();
+  auto* s = terminal->add_subcommand("set", "Change profile fields of a stored terminal and re-derive its points");
+  s->add_option("NAME", a->name, "Terminal, relative to the Terminals folder")->required();
+  s->add_option("--project", a->project, "Project file (.srp)")->required();
+  addHeaderEditOptions(s, a->edits);
+  s->callback([&st, &ui, a, &status] {
+    checkSets(a->edits);
+    if (!OPENPROJECTQ(st, a->project)) {
+      status = 1;
+      return;
+    }
+    auto run = [&]() -> bool {
+      std::optional<TMH> profile;
+      if (!readProfile(st, ui, a->edits, profile)) return false;
+      TTERMINAL t;
+      if (!FILEISTERMINAL(a->name) || !READTERMINAL(st, a->name, "FLC", t)) {
+        ui.message(K2S("nf") + " " + a->name);
+        return false;
+      }
+      applyEdits(a->edits, profile, t.MH);
+      if (!SAVETIDYNACAST(st, a->name, t)) return false;
+      TTERMINAL back;
+      if (!READTERMINAL(st, a->name, "FLC", back)) return false;
+      printCounts(back.NAME, back);
+      return true;
+    };
+    if (!run()) status = 1;
+    CLOSEPROJECT(st);
+  });
+}
+
+void addInfoCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
+  struct Args {
+    std::string name, project;
+  };
+  auto a = std::make_shared<Args>();
+  auto* i = terminal->add_subcommand("info", "Print every header and channel field of a stored terminal");
+  i->add_option("NAME", a->name, "Terminal, relative to the Terminals folder")->required();
+  i->add_option("--project", a->project, "Project file (.srp)")->required();
+  i->callback([&st, &ui, a, &status] {
+    if (!OPENPROJECTQ(st, a->project)) {
+      status = 1;
+      return;
+    }
+    TTERMINAL t;
+    if (!FILEISTERMINAL(a->name) || !READTERMINAL(st, a->name, "FLC", t)) {
+      ui.message(K2S("nf") + " " + a->name);
+      status = 1;
+    } else {
+      for (const auto& [field, value] : headerFields(t.MH)) std::cout << field << ": " << value << "\n";
+      for (const auto& [field, value] : channelFields(t.CH)) std::cout << field << ": " << value << "\n";
+    }
+    CLOSEPROJECT(st);
+  });
+}
+
+}  // namespace
+
+void addTerminalCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
+  auto* terminal = app.add_subcommand("terminal", "Cut, change and inspect terminals");
+  terminal->require_subcommand(1);
+  addCutCommand(terminal, st, ui, status);
+  addSetCommand(terminal, st, ui, status);
+  addInfoCommand(terminal, st, ui, status);
+}
+
+}  // namespace stridula::cli

@@ -1,0 +1,78 @@
+#include "terminals/terminal_commands.h"
+
+#include "commands/registry.h"
+#include "files/object_files.h"
+#include "files/profiles.h"
+#include "state/app_state.h"
+#include "terminals/terminal_lifecycle.h"
+#include "terminals/terminal_model.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/paths.h"
+#include "view/channel_ops.h"
+
+namespace stridula {
+
+namespace {
+
+constexpr const char* kNoChange = "No change";
+constexpr const char* kVisualizationProfile = "Visualization Profile";
+constexpr const char* kColorPalette = "Color Palette";
+constexpr const char* kTerminalProfile = "Terminal Profile";
+
+// The settings-relative file a settings row names, or "" for "No change" and
+// for a profile that is not there.
+std::string chosenProfile(AppState& st, const SettingsTable& settings, const char* key, const char* ext) {
+  const std::string value = settings.valueOr(key, kNoChange);
+  if (value == kNoChange || value.empty()) return {};
+  const std::string name = value + ext;
+  if (!isContainedName(name) || !FILEEXISTS(joinPath(st.GPR.SETDIR.str(), name))) return {};
+  return name;
+}
+
+SettingRow profileRow(AppState& st, const char* key, const char* ext) {
+  SettingRow row{key, kNoChange, {kNoChange}};
+  for (auto& p : GETPROFILES(st, ext)) row.picks.push_back(p);
+  return row;
+}
+
+}  // namespace
+
+bool APPLYMODP(AppState& st, const std::vector<std::string>& terminals, const SettingsTable& settings) {
+  const std::string visp = chosenProfile(st, settings, kVisualizationProfile, ".visp");
+  const std::string colp = chosenProfile(st, settings, kColorPalette, ".colp");
+  const std::string trmp = chosenProfile(st, settings, kTerminalProfile, ".trmp");
+  if (visp.empty() && colp.empty() && trmp.empty()) return true;
+
+  TCH cuep;
+  TECP ecp;
+  TMH modp;
+  if (!visp.empty()) READCUEP(st, visp, cuep);
+  const bool palette = !colp.empty() && READECP(st, colp, ecp);
+  if (!trmp.empty()) READMODP(st, trmp, modp);
+
+  for (const auto& path : terminals) {
+    TTERMINAL t;
+    if (!FILEISTERMINAL(path) || !READTERMINAL(st, path, "FLC", t)) continue;
+    if (!trmp.empty()) MODP2MH(modp, t.MH);
+    if (!visp.empty()) CUEP2CH(cuep, t.CH, true, st.geometry, st.ui());
+    if (palette) t.CH.ECP = ecp;
+    SAVETIDYNACAST(st, path, t);
+  }
+  EEE(st.ui(), std::to_string(terminals.size()) + " items processed!");
+  return true;
+}
+
+void registerTerminalCommands(CommandRegistry& registry) {
+  registry.add({"Apply Profile to Terminals", 2, ObjectSet::Terminals, ObjectSet::None,
+                [](AppState& st, const CommandInput&) {
+                  SettingsTable t;
+                  t.add(profileRow(st, kVisualizationProfile, ".visp"));
+                  t.add(profileRow(st, kColorPalette, ".colp"));
+                  t.add(profileRow(st, kTerminalProfile, ".trmp"));
+                  return t;
+                },
+                [](AppState& st, const CommandInput& in) { return APPLYMODP(st, in.a, in.settings); }});
+}
+
+}  // namespace stridula

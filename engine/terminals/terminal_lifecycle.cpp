@@ -1,0 +1,173 @@
+#include "terminals/terminal_lifecycle.h"
+
+#include "audio/wave_access.h"
+#include "coords/coords.h"
+#include "files/object_files.h"
+#include "spectral/matrix.h"
+#include "state/app_state.h"
+#include "terminals/scanning.h"
+#include "terminals/terminal_model.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/paths.h"
+#include "view/channel_ops.h"
+#include "view/navigation.h"
+
+namespace stridula {
+
+namespace {
+
+// Computes GTFA for the open visualization, as showing it would.
+void computeViewMatrix(AppState& st) {
+  TCH& ch = st.GCUE->CH;
+  if (!CHECKWAVEFILE(st, ch, ch.ROOT.str())) {
+    EEE(st.ui(), "wwf");
+    return;
+  }
+  AUTOCORRECT(ch, st.geometry);
+  try {
+    MappedFile audio = MappedFile::openRead(joinPath(st.GPR.WAVEDIR.str(), ch.ROOT.str()));
+    SpectralContext ctx;
+    FGENA(ch, false, SpectralSource{&audio, st.GCCAL}, st.GTFA, st.GTEA, ctx);
+  } catch (const StridulaError& e) {
+    st.ui().error(e.what());
+  }
+}
+
+// The point counts a drawing of the model shows: derived from its matrix.
+void refreshPointCounts(TMODEL& m) {
+  TTERMINAL t;
+  MODEL2TERMINAL(m, t);
+  m.MH.PP = t.MH.PP;
+  m.MH.NP = t.MH.NP;
+  m.MH.YP = t.MH.YP;
+}
+
+}  // namespace
+
+void DERIVETMATFA(AppState& st, TMODEL& m) {
+  if (st.GTFA.empty() && st.GCUE) computeViewMatrix(st);
+  m.MA = st.GTFA;
+}
+
+bool SAVEMODASTIDYNA(AppState& st, const std::string& path, const TMODEL& m) {
+  TTERMINAL t;
+  MODEL2TERMINAL(m, t);
+  return WRITETERMINAL(st, changeExtension(path, ".trm"), t);
+}
+
+bool SAVETIDYNACAST(AppState& st, const std::string& path, const TTERMINAL& t) {
+  TMODEL m;
+  TERMINAL2MODEL(t, m);
+  return SAVEMODASTIDYNA(st, path, m);
+}
+
+bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name) { return CREATEVMOD(st, inst, name, {}); }
+
+bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
+                const std::function<void(TMH&)>& adjustHeader) {
+  if (!st.GCUE) return false;
+  const TCH& ch = st.GCUE->CH;
+  const Geometry& g = st.geometry;
+  TMODEL m;
+  INITMH(m.MH, ch, g);
+  if (adjustHeader) adjustHeader(m.MH);
+  m.CH = ch;
+  m.NAME = name;
+  TMH& mh = m.MH;
+  mh.ML = T2X(inst.ICOO.T1, ch, g);
+  mh.MR = T2X(std::int64_t{inst.ICOO.T1} + inst.ICOO.DT, ch, g);
+  mh.MT = F2B(inst.ICOO.FTOP, ch);
+  mh.MB = F2B(inst.ICOO.FTOP - inst.ICOO.DF, ch);
+  mh.MW = mh.MR - mh.ML - 1;
+  mh.MH = mh.MT - mh.MB - 1;
+  mh.SL = mh.ML - 1;
+  mh.SR = mh.MR + 1;
+  mh.SW = mh.MW + 2;
+  mh.SB = mh.MB - 1;
+  mh.ST = mh.MT + 1;
+  mh.SH = mh.MH + 2;
+  // The matrix replaces the zero matrix the model starts with.
+  DERIVETMATFA(st, m);
+  return SAVEMODASTIDYNA(st, name, m);
+}
+
+std::vector<std::string> TMAMES(const AppState& st) {
+  if (!st.GTMA) return {};
+  TTERMINAL t;
+  MODEL2TERMINAL(*st.GTMA, t);
+  TTRMES s;
+  s.NOM = t.MH.NOM;
+  s.POS = static_cast<std::int32_t>(t.PPA.size());
+  s.NEG = static_cast<std::int32_t>(t.NPA.size());
+  s.NEUT = static_cast<std::int32_t>(t.YPA.size());
+  return SHOWTRMES(s);
+}
+
+void INITTMA(AppState& st, const TerminalEditorHooks& hooks) {
+  if (st.GTMA) CLOSETMA(st, hooks);
+  st.GTMA = std::make_unique<TMODEL>();
+  if (hooks.showInspectors) hooks.showInspectors(st.GTMA.get());
+}
+
+void CREATETMA(AppState& st, const TerminalEditorHooks& hooks) {
+  if (!st.GCUE) return;
+  INITTISCAN(st);
+  INITTMA(st, hooks);
+  INITMH(st.GTMA->MH, st.GCUE->CH, st.geometry);
+  st.GTMA->CH = st.GCUE->CH;
+  st.GTMA->NAME = "New Terminal.trm";
+  DERIVETMATFA(st, *st.GTMA);
+  SHOWTMA(st, hooks);
+}
+
+void UPDATETMA(AppState& st, const TerminalEditorHooks& hooks) {
+  if (!st.GCUE) return;
+  if (!st.GTMA) {
+    CREATETMA(st, hooks);
+    return;
+  }
+  st.GTMA->CH = st.GCUE->CH;
+  DERIVETMATFA(st, *st.GTMA);
+  SHOWTMAQ(st, hooks);
+  if (hooks.showInspectors) hooks.showInspectors(st.GTMA.get());
+}
+
+bool OPENTMADYNA(AppState& st, const std::string& path, const TerminalEditorHooks& hooks) {
+  if (!FILEISTERMINAL(path) || !isContainedName(path) || !FILEEXISTS(joinPath(st.GPR.MODDIR.str(), path))) return false;
+  if (st.GTMA) CLOSETMA(st, hooks);
+  INITTMA(st, hooks);
+  TTERMINAL t;
+  if (READTERMINAL(st, path, "FLC", t)) TERMINAL2MODEL(t, *st.GTMA);
+  if (!CONVERTMODEL(*st.GTMA, st.geometry, st.ui())) {
+    CLOSETMA(st, hooks);
+    return false;
+  }
+  SHOWTMA(st, hooks);
+  return true;
+}
+
+void SHOWTMA(AppState& st, const TerminalEditorHooks& hooks) {
+  if (!st.GTMA) return;
+  refreshPointCounts(*st.GTMA);
+  if (hooks.autoScan) hooks.autoScan();
+  if (hooks.drawModel) hooks.drawModel(*st.GTMA, false);
+  if (hooks.showInspectors) hooks.showInspectors(st.GTMA.get());
+  if (hooks.showStatistics) hooks.showStatistics(TMAMES(st));
+}
+
+void SHOWTMAQ(AppState& st, const TerminalEditorHooks& hooks) {
+  if (!st.GTMA) return;
+  refreshPointCounts(*st.GTMA);
+  if (hooks.drawModel) hooks.drawModel(*st.GTMA, true);
+}
+
+void CLOSETMA(AppState& st, const TerminalEditorHooks& hooks) {
+  st.GTMA.reset();
+  if (hooks.showInspectors) hooks.showInspectors(nullptr);
+  if (hooks.showStatistics) hooks.showStatistics({});
+  INITTISCAN(st);
+  if (hooks.drawEmpty) hooks.drawEmpty(VIRTUALCUE(st.geometry));
+}
+
+}  // namespace stridula

@@ -1,0 +1,136 @@
+// stridula terminal cut | set | info on a bundled recording.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "cli_runner.h"
+#include "core/le.h"
+
+using stridula::testing::CliRun;
+using stridula::testing::runStridula;
+using stridula::testing::TempDir;
+
+namespace {
+
+std::string recording(const std::string& name) {
+  const char* dir = std::getenv("STRIDULA_RECORDINGS");
+  return std::string(dir ? dir : "data/recordings") + "/" + name;
+}
+
+// "FIELD: value" lines of `terminal info`.
+std::map<std::string, std::string> fields(const std::string& out) {
+  std::map<std::string, std::string> m;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto colon = line.find(": ");
+    if (colon != std::string::npos) m[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return m;
+}
+
+// A project with the spinetail recording in its audio folder. One of its
+// calls ("SP") runs from 0.101 to 0.368 s between 6.4 and 12.3 kHz; the
+// terminals below cut 100 ms of it (frames 6615 .. 11025 at 44.1 kHz).
+struct CliTerminal : ::testing::Test {
+  TempDir tmp;
+  std::string srp;
+
+  void SetUp() override {
+    CliRun made = runStridula(tmp, {"project", "create", tmp.dir(), "P"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    srp = made.out.substr(0, made.out.find('\n'));
+    tmp.write("P/Waves/birds/spinetail.wav", stridula::testing::readFileBytes(recording("maad_spinetail.wav")));
+  }
+
+  CliRun cut(const std::string& name, std::vector<std::string> extra = {}, const std::string& ftop = "10500") {
+    std::vector<std::string> args = {"terminal", "cut",  "--project", srp,    "--audio",  "birds\\spinetail.wav",
+                                     "--t1",     "6615", "--dt",      "4410", "--ftop",   ftop,
+                                     "--df",     "4000", "--name",    name,   "--screen", "800x400"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runStridula(tmp, args);
+  }
+};
+
+TEST_F(CliTerminal, CutWritesATerminalOfTheBox) {
+  CliRun r = cut("calls\\sp.trm", {"--set", "THP=40", "--set", "THN=20"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  CliRun info = runStridula(tmp, {"terminal", "info", "calls\\sp.trm", "--project", srp});
+  ASSERT_EQ(info.status, 0) << info.err;
+  auto f = fields(info.out);
+  // The default view is centred on the box and four box lengths long: frames
+  // 0 .. 17640 (the centre 8820 minus 8820) on 800 columns.
+  EXPECT_EQ(f["T1"], "0");
+  EXPECT_EQ(f["DT"], "17640");
+  EXPECT_EQ(f["SCRX"], "800");
+  EXPECT_EQ(f["ROOT"], "birds\\spinetail.wav");
+  EXPECT_EQ(f["WH.SPS"], "44100");
+  // M: columns round(6615 * 800 / 17640) = 300 .. round(11025 * 800 / 17640) =
+  // 500; bins round(10500 * 256 / 22050) = 122 and round(6500 * 256 / 22050) = 75.
+  EXPECT_EQ(f["ML"], "300");
+  EXPECT_EQ(f["MR"], "500");
+  EXPECT_EQ(f["MW"], "199");
+  EXPECT_EQ(f["MT"], "122");
+  EXPECT_EQ(f["MB"], "75");
+  EXPECT_EQ(f["MH"], "46");
+  EXPECT_EQ(f["SL"], "299");
+  EXPECT_EQ(f["SW"], "201");
+  EXPECT_EQ(f["THP"], "40");
+  EXPECT_EQ(f["THN"], "20");
+  EXPECT_EQ(f["PRCTH"], "0.25");
+  const int pp = std::stoi(f["PP"]), np = std::stoi(f["NP"]), yp = std::stoi(f["YP"]);
+  EXPECT_GT(pp, 0);
+  EXPECT_LE(pp + np + yp, 199 * 46);
+  EXPECT_NE(r.out.find("calls\\sp.trm: PP=" + f["PP"] + " "), std::string::npos);
+
+  // The file: 632 header bytes and 16 bytes a point; the header's counts at
+  // offsets 80, 84 and 88 of the TMH.
+  const std::string trm = stridula::testing::readFileBytes(tmp.dir() + "P/Terminals/calls/sp.trm");
+  ASSERT_EQ(trm.size(), 632u + 16u * (pp + np + yp));
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(trm.data()), trm.size());
+  EXPECT_EQ(stridula::le::getI32(bytes, 480 + 80), pp);
+  EXPECT_EQ(stridula::le::getI32(bytes, 480 + 84), np);
+  // every positive point lies inside M and is louder than THP
+  for (int i = 0; i < pp; ++i) {
+    const std::size_t at = 632 + 16u * i;
+    const int x = stridula::le::getI32(bytes, at), y = stridula::le::getI32(bytes, at + 4);
+    EXPECT_TRUE(x >= 1 && x <= 199 && y >= 76 && y <= 121) << x << "," << y;
+    EXPECT_GT(stridula::le::getF64(bytes, at + 8), 40.0);
+  }
+
+  // With the default "Minimum" of 70 dB this quiet field recording has no
+  // positive point; `terminal set` re-derives the points under a new header.
+  ASSERT_EQ(cut("quiet.trm").status, 0);
+  EXPECT_EQ(fields(runStridula(tmp, {"terminal", "info", "quiet.trm", "--project", srp}).out)["PP"], "0");
+  CliRun set = runStridula(tmp, {"terminal", "set", "quiet.trm", "--project", srp, "--profile", "Default.trmp", "--set",
+                                 "THP=40", "--set", "MAXIMA=3"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  auto g = fields(runStridula(tmp, {"terminal", "info", "quiet.trm", "--project", srp}).out);
+  EXPECT_EQ(g["THP"], "40");
+  EXPECT_EQ(g["MAXIMA"], "3");
+  EXPECT_EQ(g["ML"], "300");
+  EXPECT_GT(std::stoi(g["PP"]), 0);
+  EXPECT_LT(std::stoi(g["PP"]), pp);  // only the local maxima of the same cells
+}
+
+TEST_F(CliTerminal, RefusesBoxesOutsideTheViewAndBadFields) {
+  CliRun outside = cut("x.trm", {"--view-t1", "100000", "--view-dt", "44100"});
+  EXPECT_EQ(outside.status, 1);
+  EXPECT_NE(outside.err.find("lies outside the view"), std::string::npos) << outside.err;
+  CliRun tooHigh = cut("y.trm", {}, "22100");  // above FMAX
+  EXPECT_EQ(tooHigh.status, 1);
+  EXPECT_FALSE(stridula::testing::readFileBytes(tmp.dir() + "P/Terminals/x.trm").size());
+
+  EXPECT_EQ(cut("z.trm", {"--set", "ML=3"}).status, 2);
+  EXPECT_EQ(cut("z.trm", {"--set", "XINC=0"}).status, 2);
+  CliRun noProfile = cut("z.trm", {"--profile", "Missing.trmp"});
+  EXPECT_EQ(noProfile.status, 1);
+  EXPECT_NE(noProfile.err.find("File cannot be found! Missing.trmp"), std::string::npos);
+  CliRun missing = runStridula(tmp, {"terminal", "info", "none.trm", "--project", srp});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("File cannot be found!"), std::string::npos);
+}
+
+}  // namespace
