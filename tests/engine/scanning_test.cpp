@@ -144,14 +144,15 @@ TEST_F(BatchFixture, AutomaticModeWritesOneTablePerFileWhateverTheWorkers) {
 
 TEST_F(BatchFixture, StopEndsTheBatchAfterTheCurrentFile) {
   st.jobs = 2;
-  int events = 0;
+  const std::string first = st.GPR.TISRDIR.str() + "Stopped/night1/rec0.csv";
   ui.onEvents = [&] {
-    if (++events == 2) st.stopAll();  // Stop pressed while the first file is shown
+    if (fs::exists(first)) st.stopAll();  // Stop pressed once the first table is written
   };
   ui.inputs.push_back("Stopped");
   EXPECT_FALSE(CREATETISR(st, {"crickets\\call.trm"}, waves, mode("Automatic")));
   EXPECT_EQ(ui.messages.back(), "Search aborted!");
-  EXPECT_TRUE(fs::exists(st.GPR.TISRDIR.str() + "Stopped/night1/rec0.csv"));
+  EXPECT_TRUE(fs::exists(first));
+  EXPECT_FALSE(fs::exists(st.GPR.TISRDIR.str() + "Stopped/night1/rec1.csv"));
   EXPECT_FALSE(fs::exists(st.GPR.TISRDIR.str() + "Stopped/night2"));
 }
 
