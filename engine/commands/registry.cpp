@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "audio/audio_commands.h"
 #include "database/database_commands.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -89,6 +90,7 @@ const BatchCommand* CommandRegistry::find(const std::string& name) const {
 const CommandRegistry& commandRegistry() {
   static const CommandRegistry registry = [] {
     CommandRegistry r;
+    registerAudioCommands(r);
     registerDatabaseCommands(r);
     return r;
   }();
