@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "audio/calibration.h"
 #include "cli_commands.h"
 #include "cli_ui.h"
 #include "state/app_state.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   cli::CliUI ui;
   AppState st(ui);
   st.setAppPath(executableFolder());
+  installCalibration(st);
   ui.onInterrupt = [&st] { st.stopAll(); };
   cli::installInterruptHandler();
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "audio/audio_commands.h"
 #include "database/database_commands.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_commands.h"
@@ -91,6 +92,7 @@ const BatchCommand* CommandRegistry::find(const std::string& name) const {
 const CommandRegistry& commandRegistry() {
   static const CommandRegistry registry = [] {
     CommandRegistry r;
+    registerAudioCommands(r);
     registerDatabaseCommands(r);
     registerScanCommands(r);
     registerTerminalCommands(r);

@@ -1,0 +1,211 @@
+#include "audio/extraction.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "audio/filters.h"
+#include "audio/recording_output.h"
+#include "audio/wave_access.h"
+#include "audio/wave_header.h"
+#include "commands/settings_table.h"
+#include "coords/coords.h"
+#include "state/app_state.h"
+#include "state/progress.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/numformat.h"
+#include "util/paths.h"
+
+namespace stridula {
+namespace {
+
+constexpr const char* kIoError = "File I/O-Error!";
+
+enum class Outcome { Written, Empty, Failed };
+
+// Writes frames [first, end) (already clamped, non-empty) of the channels into
+// outWave; band-passed when bandpass is given.
+Outcome writeSection(AppState& st, const std::string& inWave, const TWH& inWh, const std::string& outWave,
+                     std::int64_t first, std::int64_t end, int cch, bool all, const TWFP* bandpass) {
+  UI& ui = st.ui();
+  const std::string folder = st.GPR.WAVEDIR.str();
+  const std::string inPath = joinPath(folder, inWave);
+  const std::string outPath = joinPath(folder, outWave);
+  const int firstChannel = all ? 1 : cch;
+  const int lastChannel = all ? inWh.NOC : cch;
+  if (firstChannel < 1 || lastChannel > inWh.NOC) {
+    EEE(ui, "ws");
+    return Outcome::Failed;
+  }
+  const std::int64_t frames = end - first;
+  PendingRecording out;
+  const TWH outWh = outputHeader(st, outPath, inWh, all ? inWh.NOC : 1, frames, inWh.BPS, inWh.FORMATCODE);
+  if (!out.create(outPath, outWh)) return Outcome::Failed;
+  for (int c = firstChannel; c <= lastChannel; ++c) {
+    TLONGINTA section(static_cast<std::size_t>(frames));
+    if (!READFROMTRACK(ui, inPath, section, c, inWh, first, frames)) return Outcome::Failed;
+    if (bandpass) {
+      TLONGINTA filtered;
+      TWH ignored;
+      SELECTIVEFILTER(section, filtered, inWh, ignored, *bandpass, st.GCCAL);
+      section.swap(filtered);
+    }
+    if (!out.writeTrack(ui, section, all ? c : 1)) return Outcome::Failed;
+  }
+  return out.commit(recordingEndTime(inPath, end, inWh)) ? Outcome::Written : Outcome::Failed;
+}
+
+Outcome extract(AppState& st, const std::string& inWave, const std::string& outWave, std::int64_t lt1, std::int64_t lt2,
+                int cch, bool all, const TWFP* bandpass) {
+  TWH inWh;
+  if (!READWH(st, inWave, inWh)) return Outcome::Failed;
+  const std::int64_t first = std::clamp<std::int64_t>(lt1, 0, inWh.DCSIZE);
+  const std::int64_t end = std::clamp<std::int64_t>(lt2, first, inWh.DCSIZE);
+  if (end <= first) {
+    st.ui().message("Nothing extracted: the range " + std::to_string(lt1) + " .. " + std::to_string(lt2) +
+                    " holds no frame of " + inWave + "!");
+    return Outcome::Empty;
+  }
+  try {
+    return writeSection(st, inWave, inWh, outWave, first, end, cch, all, bandpass);
+  } catch (const StridulaError&) {
+    return Outcome::Failed;
+  }
+}
+
+bool reportOutcome(AppState& st, Outcome o) {
+  if (o == Outcome::Failed) {
+    EEE(st.ui(), kIoError);
+    SETSC(st.ui(), 'D');
+  }
+  return o == Outcome::Written;
+}
+
+std::vector<std::string> audioEntries(const std::vector<std::string>& list) {
+  std::vector<std::string> audio;
+  for (const auto& f : list)
+    if (FILEISWAVE(f)) audio.push_back(f);
+  return audio;
+}
+
+}  // namespace
+
+bool EXTRACTWAVE(AppState& st, const std::string& inWave, const std::string& outWave, const TWEF& wef) {
+  const std::int64_t first = wef.T1;
+  return reportOutcome(st, extract(st, inWave, outWave, first, first + wef.DT, wef.CCH, wef.ALL, nullptr));
+}
+
+bool EXTRACTWAVEFFT(AppState& st, double f1, double f2, std::int64_t lt1, std::int64_t lt2, int cch, const TWH&,
+                    bool all, bool filtered, const std::string& inWave, const std::string& outWave) {
+  TWFP wfp;
+  wfp.F1 = f1;
+  wfp.F2 = f2;
+  wfp.MODE = "FFTBandpass";
+  wfp.IL = true;
+  return reportOutcome(st, extract(st, inWave, outWave, lt1, lt2, cch, all, filtered ? &wfp : nullptr));
+}
+
+bool CUE2WAVEBANDPASS(AppState& st, const TCH& ch, const std::string& outWave, bool filtered) {
+  return EXTRACTWAVEFFT(st, ch.F1, ch.F2, ch.T1, ch.T1 + ch.DT, ch.CCH, ch.WH, false, filtered, ch.ROOT.str(), outWave);
+}
+
+bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const std::string& outWave) {
+  if (sel.SX2 - sel.SX1 <= 0) return false;
+  const std::int64_t t1 = X2TILU(sel.SX1, ch, st.geometry);
+  const std::int64_t t2 = X2TILU(sel.SX2, ch, st.geometry);
+  const double f1 = Y2F(sel.SY2, ch, st.geometry);
+  const double f2 = Y2F(sel.SY1, ch, st.geometry);
+  return EXTRACTWAVEFFT(st, f1, f2, t1, t2, ch.CCH, ch.WH, false, true, ch.ROOT.str(), outWave);
+}
+
+bool SPLITTRACKS(AppState& st, const std::vector<std::string>& waves) {
+  std::string folder;
+  if (!OUTDIRDLG(st.ui(), "Separated Tracks", folder)) return false;
+  if (!isContainedName(folder.substr(0, folder.size() - 1))) {
+    EEE(st.ui(), "ws");
+    return false;
+  }
+  st.GFLTR = true;
+  const std::vector<std::string> audio = audioEntries(waves);
+  BusyCursor busy(st.ui());
+  st.progress().INITSP(audio, "Separating Tracks...");
+  for (const auto& f : audio) {
+    st.progress().SHOWCFILE(f);
+    TWH wh;
+    if (READWH(st, f, wh)) {
+      for (int j = 1; j <= wh.NOC; ++j) {
+        const std::string out = folder + EXTRACTCFN(f) + "_Channel" + std::to_string(j) + ".wav";
+        reportOutcome(st, extract(st, f, out, 0, wh.DCSIZE, j, false, nullptr));
+      }
+    }
+    st.progress().UPDATESP(f);
+    if (!st.GFLTR) break;
+  }
+  return true;
+}
+
+std::optional<std::int64_t> timeOfDayMs(const std::string& text) {
+  std::int64_t parts[3] = {0, 0, 0};
+  std::int64_t ms = 0;
+  std::size_t pos = 0;
+  int count = 0;
+  while (count < 3) {
+    std::size_t end = pos;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == pos || end - pos > 2) return std::nullopt;
+    parts[count++] = std::stoll(text.substr(pos, end - pos));
+    pos = end;
+    if (pos == text.size() || text[pos] != ':') break;
+    ++pos;
+  }
+  if (count < 2) return std::nullopt;
+  if (count == 3 && pos < text.size() && text[pos] == '.') {
+    std::size_t end = ++pos;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == pos || end - pos > 3) return std::nullopt;
+    std::string digits = text.substr(pos, end - pos);
+    digits.resize(3, '0');
+    ms = std::stoll(digits);
+    pos = end;
+  }
+  if (pos != text.size() || parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return std::nullopt;
+  return parts[0] * 3600000 + parts[1] * 60000 + parts[2] * 1000 + ms;
+}
+
+bool EXTRACTTIMEINTERVALS(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle) {
+  const auto startMs = timeOfDayMs(vle.valueOr("Start Time", ""));
+  const auto stopMs = timeOfDayMs(vle.valueOr("Stop Time", ""));
+  if (!startMs || !stopMs) {
+    EEE(st.ui(), "ws");
+    return false;
+  }
+  st.GFLTR = true;
+  const std::vector<std::string> audio = audioEntries(waves);
+  BusyCursor busy(st.ui());
+  st.progress().INITSP(audio, "Extracting...");
+  for (const auto& f : audio) {
+    st.progress().SHOWCFILE(f);
+    TWH wh;
+    if (READWH(st, f, wh)) {
+      const DateTime written = FILEWRITETIME(st, f);
+      const std::int64_t fstop = roundEven((written - std::floor(written)) * 86400000.0);
+      const double perMs = wh.SPS / 1000.0;
+      const std::int64_t fstart = fstop - roundEven(static_cast<double>(wh.DCSIZE) / perMs);
+      if (*stopMs >= fstart && *startMs <= fstop) {
+        const std::int64_t lt1 = *startMs <= fstart ? 0 : roundEven(static_cast<double>(*startMs - fstart) * perMs);
+        const std::int64_t lt2 =
+            *stopMs >= fstop ? wh.DCSIZE : wh.DCSIZE - roundEven(static_cast<double>(fstop - *stopMs) * perMs);
+        const std::string stored = toStoredSeparators(f);
+        const std::string out = folderPart(stored) + "Selected\\" + EXTRACTCFN(stored) + "_" + std::to_string(lt1) +
+                                "_" + std::to_string(lt2) + ".wav";
+        EXTRACTWAVEFFT(st, 1.0, 1.0, lt1, lt2, 1, wh, true, false, f, out);
+      }
+    }
+    st.progress().UPDATESP(f);
+    if (!st.GFLTR) break;
+  }
+  return true;
+}
+
+}  // namespace stridula

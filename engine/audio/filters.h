@@ -1,0 +1,88 @@
+#pragma once
+// Audio batch processing: the spectral band-pass and dB(A) filter, silence,
+// fade-in and bit-depth change of whole tracks, the single-file driver and the
+// batch loop with its five commands.
+//
+// Tracks are channels held whole in memory as common sample values (signed
+// 32-bit full scale, see audio/wave_access.h). Audio names are relative to the
+// project's audio folder GPR.WAVEDIR. Each per-track filter sets outWh := inWh
+// first (changing only what it says) and fills the output with DCSIZE samples.
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+
+namespace stridula {
+
+class AppState;
+class SettingsTable;
+
+// Block length of the spectral filter for a track of n samples: min(8192, n).
+inline constexpr std::int64_t kSpectralBlock = 8192;
+
+// Short-time spectral filter, MODE "FFTBandpass" (ERASEFFTBANDS) or "dBA"
+// (ADDDBAA), with Hann-windowed blocks of L = min(8192, N) samples at a hop of
+// L div 4, BMAX = L div 2 bins of BMAX / FMAX bins per Hz. The track is padded
+// with zeros on both sides so that every sample lies under blocks at every
+// window position of its residue, and the overlap-added output is divided per
+// sample by the overlap-added squared window it received: a pass band that
+// keeps every bin below BMAX returns the input up to float rounding and the
+// dropped Nyquist coefficient. Output samples round half to even and saturate
+// at the 32-bit range. Tracks shorter than 4 samples, and headers without a
+// bandwidth, are copied unchanged. gccal is the calibration factor of the dB
+// scale the dB(A) weights are added on.
+void SELECTIVEFILTER(const TLONGINTA& inTrack, TLONGINTA& outTrack, const TWH& inWh, TWH& outWh, const TWFP& wfp,
+                     double gccal);
+
+// Erased bins (below round(c0*F1) or above round(c0*F2), half to even) get
+// magnitude 1.0 and keep their phase; c0 in bins per Hz. Spectrum of bmax bins.
+void ERASEFFTBANDS(int bmax, std::complex<float>* spectrum, const TWFP& wfp, double c0);
+// A-weighting in dB of a frequency in Hz (IEC curve + 2.0 dB); 0 for F <= 0.
+double F2DBA(double f);
+// dbaa[i] = F2DBA((i + 1) * fmax / bmax): each bin weighted by the curve one
+// bin above its centre.
+void INITDBAA(std::int32_t fmax, int bmax, std::vector<double>& dbaa);
+// Magnitudes := DB2E(E2DB(m) + dbaa[i]) under gccal, phases kept; a weighted
+// level at or below 0 dB gives magnitude 1.
+void ADDDBAA(int bmax, const std::vector<double>& dbaa, std::complex<float>* spectrum, double gccal);
+
+// Sets samples T1..T2 (inclusive, at most DCSIZE-1) to 0 where T = round(SPS /
+// 1000 * ms) clamped to 0..DCSIZE; a copy when T2 <= T1.
+void SILENCEINTERVAL(const TLONGINTA& inTrack, TLONGINTA& outTrack, double t1ms, double t2ms, const TWH& inWh,
+                     TWH& outWh);
+// Cubic fade-in over T2 = max(1, round(SPS / 1000 * ms) clamped to DCSIZE)
+// samples: sample i (i <= T2) becomes trunc(i*s/T2) three times over, so
+// sample 0 is 0 and samples from T2 on are unchanged.
+void FADEIN(const TLONGINTA& inTrack, TLONGINTA& outTrack, double t2ms, const TWH& inWh, TWH& outWh);
+// Copy with BPS and FORMATCODE from wfp and FSIZE = bytes * DCSIZE * NOC +
+// OFFSET; the writer converts the common values to the new encoding.
+void BPSFILTER(const TLONGINTA& inTrack, TLONGINTA& outTrack, const TWFP& wfp, const TWH& inWh, TWH& outWh);
+
+// Relative output name of FILTERWAVE: without IL, folder + MODE + "-filtered\"
+// + file name; with IL (the name the output keeps if it cannot replace the
+// input), folder + clean name + "_" + MODE + extension.
+std::string filteredName(const std::string& wave, const TWFP& wfp);
+
+// Filters every channel of one audio file into a new recording (see
+// audio/recording_output.h) with the input's modification time. With IL the
+// complete output is renamed over the input; when that fails it stays under
+// the "_" + MODE name. False (after a message) when nothing was written.
+bool FILTERWAVE(AppState& st, const std::string& wave, const TWFP& wfp);
+// The batch loop: asks "fwcfc" first when IL is set (No: nothing happens, false),
+// sets GFLTR, runs FILTERWAVE on every ".wav"/".dat" entry with progress under
+// "Filtering..." and stops after a file when GFLTR was cleared.
+bool FILTERWAVES(AppState& st, const std::vector<std::string>& waves, const TWFP& wfp);
+
+// IL := overwrite, RENAME := true.
+void SETOVERWRITEFLAGS(bool overwrite, TWFP& wfp);
+
+// The five batch commands; numbers that do not parse report "ws", an unknown
+// "New Bit-Depth" reports "afnls"; nothing is processed then.
+bool FILTERWAVESFFT(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool FILTERWAVESDBA(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool SILENCEINTERVALS(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool FADEINWAVES(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool CHANGEBITDEPTH(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
+
+}  // namespace stridula

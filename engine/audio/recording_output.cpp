@@ -1,0 +1,103 @@
+#include "audio/recording_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "audio/wave_access.h"
+#include "audio/wave_header.h"
+#include "state/app_state.h"
+#include "util/files.h"
+#include "util/paths.h"
+
+namespace stridula {
+
+namespace fs = std::filesystem;
+
+TWH outputHeader(const AppState& st, const std::string& outPath, const TWH& source, std::int32_t noc,
+                 std::int64_t frames, std::int32_t bps, std::int32_t formatCode) {
+  if (lowerExtension(outPath) != ".dat") return canonicalWaveHeader(formatCode, source.SPS, noc, bps, frames);
+  TWH wh;
+  wh.FTYPE = kRawFileType;
+  wh.FORMATCODE = formatCode;
+  wh.SPS = source.SPS;
+  wh.NOC = noc;
+  wh.BPS = bps;
+  wh.DCSIZE = frames;
+  wh.OFFSET = std::max(0, st.GPR.OFFSET);
+  wh.FSIZE = wh.OFFSET + frames * noc * BPS2BYPS(bps);
+  wh.FMAX = source.SPS / 2;
+  return wh;
+}
+
+PendingRecording::PendingRecording() = default;
+
+PendingRecording::~PendingRecording() {
+  if (committed_ || temp_.empty()) return;
+  lock_.reset();
+  std::error_code ec;
+  fs::remove(temp_, ec);
+}
+
+bool PendingRecording::create(const std::string& finalPath, const TWH& wh) {
+  final_ = toNativeSeparators(finalPath);
+  wh_ = wh;
+  const std::string folder = folderPart(final_);
+  if (!folder.empty() && !FORCEDIRECTORIES(folder)) return false;
+  temp_ = folder + "." + baseName(final_) + ".part";
+  std::error_code ec;
+  fs::remove(temp_, ec);  // a leftover of an interrupted run
+  lock_ = std::make_unique<RecordingWriteLock>(temp_);
+  if (!lock_->locked()) return false;
+  fs::resize_file(temp_, static_cast<std::uintmax_t>(std::max<std::int64_t>(wh.FSIZE, 0)), ec);
+  if (ec) return false;
+  if (lowerExtension(final_) == ".dat") return true;
+  return WRITEWH(temp_, wh);
+}
+
+bool PendingRecording::writeTrack(UI& ui, const TLONGINTA& track, int channel) {
+  return WRITEFULLTRACK(ui, temp_, track, channel, wh_);
+}
+
+bool PendingRecording::commit(const std::optional<timespec>& mtime, const std::string& target) {
+  if (mtime) setFileModificationTime(temp_, *mtime);
+  std::error_code ec;
+  fs::rename(temp_, target.empty() ? final_ : toNativeSeparators(target), ec);
+  if (ec) return false;
+  committed_ = true;
+  lock_.reset();
+  return true;
+}
+
+std::optional<timespec> fileModificationTime(const std::string& path) {
+  struct stat sb {};
+  if (::stat(toNativeSeparators(path).c_str(), &sb) != 0) return std::nullopt;
+  return sb.st_mtim;
+}
+
+bool setFileModificationTime(const std::string& path, const timespec& t) {
+  const timespec times[2] = {{0, UTIME_NOW}, t};
+  return ::utimensat(AT_FDCWD, toNativeSeparators(path).c_str(), times, 0) == 0;
+}
+
+std::optional<timespec> recordingEndTime(const std::string& sourcePath, std::int64_t lt, const TWH& wh) {
+  auto t = fileModificationTime(sourcePath);
+  if (!t) return std::nullopt;
+  const std::int64_t after = std::max<std::int64_t>(0, wh.DCSIZE - lt);
+  const std::int64_t shiftMs = wh.SPS > 0 ? after * 1000 / wh.SPS : 0;
+  constexpr std::int64_t kNanos = 1'000'000'000;
+  const std::int64_t total = static_cast<std::int64_t>(t->tv_sec) * kNanos + t->tv_nsec - shiftMs * 1'000'000;
+  std::int64_t sec = total / kNanos;
+  std::int64_t nsec = total % kNanos;
+  if (nsec < 0) nsec += kNanos, --sec;
+  return timespec{static_cast<time_t>(sec), static_cast<long>(nsec)};
+}
+
+bool SETWAVETIME(AppState& st, const std::string& wave1, const std::string& wave2, std::int64_t lt, const TWH& wh) {
+  const std::string folder = st.GPR.WAVEDIR.str();
+  const auto t = recordingEndTime(joinPath(folder, wave1), lt, wh);
+  return t && setFileModificationTime(joinPath(folder, wave2), *t);
+}
+
+}  // namespace stridula

@@ -1,0 +1,68 @@
+// The audio batch commands through `stridula batch` on a small project.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "audio/wave_access.h"
+#include "audio_fixtures.h"
+#include "cli_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using stridula::testing::CliRun;
+using stridula::testing::runStridula;
+using stridula::testing::TempDir;
+
+TEST(CliAudioBatch, EveryAudioCommandWritesItsOutput) {
+  TempDir tmp;
+  CliRun made = runStridula(tmp, {"project", "create", tmp.dir(), "P"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string srp = made.out.substr(0, made.out.find('\n'));
+  const std::string waves = tmp.dir() + "P/Waves/";
+  const auto t = stridula::testing::tones(16000, 8000, {{500, 2e8}, {3000, 2e8}});
+  ASSERT_TRUE(stridula::testing::writeWave(waves + "a.wav", 8000, 16, 1, {t, t}));
+  ASSERT_TRUE(stridula::testing::setMtime(waves + "a.wav", stridula::testing::localTime(2022, 8, 9, 12, 0, 0)));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;  // below the audio folder
+  };
+  const std::vector<Case> cases = {
+      {{"Apply dB(a) Filter"}, "dBA-filtered/a.wav"},
+      {{"Silence Intervals", "--set", "Start (ms)=100", "--set", "Stop (ms)=200"}, "Silence Intervals-filtered/a.wav"},
+      {{"Fade-In"}, "Fade-In-filtered/a.wav"},
+      {{"Change Bit-Depth", "--set", "New Bit-Depth=24 Bit PCM"}, "Bit-Depth-filtered/a.wav"},
+      {{"FFT-Bandpass Filter Audio Files", "--set", "Bottom Frequency Hz=2000"}, "FFTBandpass-filtered/a.wav"},
+      {{"Split Tracks", "--answer", "Directory Name=Parts"}, "Parts/a_Channel2.wav"},
+      {{"Extract Time Intervals from Audio Files", "--set", "Start Time=0:00", "--set", "Stop Time=23:59:59"},
+       "Selected/a_0_16000.wav"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"batch"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--project", srp, "--a", "a.wav"});
+    CliRun r = runStridula(tmp, args);
+    EXPECT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
+    EXPECT_TRUE(fs::exists(waves + c.output)) << c.args[0];
+  }
+  CliRun header = runStridula(tmp, {"header", waves + "Bit-Depth-filtered/a.wav"});
+  EXPECT_NE(header.out.find("BPS: 24\n"), std::string::npos);
+  EXPECT_NE(header.out.find("FSIZE: 96044\n"), std::string::npos);
+
+  // Overwrite asks first; without an answer nothing changes.
+  const auto before = fs::last_write_time(waves + "a.wav");
+  CliRun asked = runStridula(tmp, {"batch", "Change Bit-Depth", "--project", srp, "--a", "a.wav", "--set",
+                                   "Overwrite files=TRUE", "--set", "New Bit-Depth=32 Bit IEEE Float"});
+  EXPECT_EQ(asked.status, 1);
+  EXPECT_NE(asked.err.find("This operation will change file contents! Continue?"), std::string::npos);
+  CliRun yes = runStridula(tmp, {"batch", "Change Bit-Depth", "--project", srp, "--a", "a.wav", "--set",
+                                 "Overwrite files=TRUE", "--set", "New Bit-Depth=32 Bit IEEE Float", "--yes"});
+  ASSERT_EQ(yes.status, 0) << yes.err;
+  CliRun replaced = runStridula(tmp, {"header", waves + "a.wav"});
+  EXPECT_NE(replaced.out.find("FORMATCODE: 3\nSPS: 8000\nNOC: 2\nBPS: 32\n"), std::string::npos) << replaced.out;
+  EXPECT_EQ(fs::last_write_time(waves + "a.wav"), before);
+  EXPECT_FALSE(fs::exists(waves + "a_Bit-Depth.wav"));
+}
+
+}  // namespace
