@@ -6,6 +6,8 @@
 #include <csignal>
 #include <iostream>
 
+#include "util/paths.h"
+
 namespace stridula::cli {
 namespace {
 
@@ -65,7 +67,15 @@ std::optional<std::string> CliUI::inputText(const std::string& title, const std:
 
 std::optional<std::string> CliUI::chooseFile(const FileDialogSpec& spec) {
   endProgressLine();
-  std::cerr << "input: " << spec.title << " (a file choice cannot be answered on the command line)" << std::endl;
+  auto it = answers.find(spec.title);
+  if (it != answers.end()) {
+    // A relative answer names a file below the dialog's initial folder.
+    const std::string& a = it->second;
+    if (!a.empty() && a.front() == '/') return a;
+    return joinPath(spec.initialDir, a);
+  }
+  std::cerr << "input: " << spec.title << " [default " << spec.fileName << "] (no answer given: use --answer \""
+            << spec.title << "=FILE\")" << std::endl;
   unanswered_ = true;
   return std::nullopt;
 }

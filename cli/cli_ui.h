@@ -1,6 +1,8 @@
 #pragma once
 // The command line's UI: messages go to stderr as "message: TEXT"; questions
-// and input boxes are answered from flags (--yes/--no, --answer PROMPT=TEXT).
+// and input boxes are answered from flags (--yes/--no, --answer PROMPT=TEXT;
+// a file dialog is answered by its title, e.g. --answer "Save Data-Table=x.csv",
+// relative to the dialog's folder).
 // A question or input box without an answer is an error, never a silent yes:
 // it is reported on stderr and marks the run as failed. Progress is drawn as
 // one line on a terminal and stays quiet when stderr is piped. Ctrl-C asks the

@@ -87,17 +87,22 @@ void reportBadLine(UI& ui, const std::string& path, std::size_t lineIndex, const
 
 // The save dialog shared by both kinds: the chosen path relative to `folder`,
 // nullopt when cancelled, declined or outside the folder.
-std::optional<std::string> chooseTableName(AppState& st, const std::string& proposed, const std::string& folder) {
+// Asks for the table file with the save dialog (it opens in the project's
+// "Annotations/" folder). The chosen file must lie below that folder; the
+// result is its full path.
+std::optional<std::string> chooseTablePath(AppState& st, const std::string& proposed) {
   UI& ui = st.ui();
   const auto chosen = ui.chooseFile(SETSD(st, "DB", proposed));
   if (!chosen) return std::nullopt;
   if (FILEEXISTS(*chosen) && !QQQ(ui, "ovr")) return std::nullopt;
-  std::string rel = relativeName(folder, *chosen);
-  if (folder.empty() || rel.empty() || !isContainedName(rel)) {
+  const std::string annotations =
+      st.GPR.PRJDIR.empty() ? std::string() : withTrailingSeparator(st.GPR.PRJDIR.str()) + "Annotations/";
+  const std::string rel = annotations.empty() ? std::string() : relativeName(annotations, *chosen);
+  if (rel.empty() || !isContainedName(rel)) {
     ui.message("Name not valid: " + *chosen);
     return std::nullopt;
   }
-  return rel;
+  return joinPath(annotations, rel);
 }
 
 }  // namespace
@@ -255,10 +260,11 @@ bool fieldsToPInst(const std::vector<std::string>& fields, TPINST& p, std::strin
   return decodeConstituents(fields[8], p.PISQ, error);
 }
 
-bool ADDTISR2DB(AppState& st, const std::string& name, const TISQ& tisr) {
-  if (tisr.empty()) return true;
-  const auto path = tablePath(st, st.GPR.TISRDIR.str(), name);
-  if (!path) return false;
+namespace {
+
+// Writes a terminal-annotation table at a full path; refuses rows whose names
+// would leave their folders.
+bool writeTisrAt(AppState& st, const std::string& path, const TISQ& tisr) {
   for (std::size_t i = 0; i < tisr.size(); ++i) {
     for (const std::string* n : {&tisr[i].WAVE, &tisr[i].TRMNAME}) {
       if (leavesFolder(*n)) {
@@ -270,13 +276,20 @@ bool ADDTISR2DB(AppState& st, const std::string& name, const TISQ& tisr) {
   std::vector<std::string> lines{TISRROWHEADER()};
   lines.reserve(tisr.size() + 1);
   for (const TTINST& t : tisr) lines.push_back(TISRROW(t));
-  return writeTable(st, *path, lines);
+  return writeTable(st, path, lines);
 }
 
-bool ADDPISR2DB(AppState& st, const std::string& name, const TPISET& pisr) {
-  if (pisr.empty()) return true;
-  const auto path = tablePath(st, st.GPR.PISRDIR.str(), name);
-  if (!path) return false;
+}  // namespace
+
+bool ADDTISR2DB(AppState& st, const std::string& name, const TISQ& tisr) {
+  if (tisr.empty()) return true;
+  const auto path = tablePath(st, st.GPR.TISRDIR.str(), name);
+  return path && writeTisrAt(st, *path, tisr);
+}
+
+namespace {
+
+bool writePisrAt(AppState& st, const std::string& path, const TPISET& pisr) {
   for (std::size_t i = 0; i < pisr.size(); ++i) {
     std::vector<const std::string*> names{&pisr[i].WAVE, &pisr[i].PRDNAME};
     for (const TTINST& c : pisr[i].PISQ) {
@@ -293,17 +306,27 @@ bool ADDPISR2DB(AppState& st, const std::string& name, const TPISET& pisr) {
   std::vector<std::string> lines{PISRROWHEADER()};
   lines.reserve(pisr.size() + 1);
   for (const TPINST& p : pisr) lines.push_back(PISRROW(p));
-  return writeTable(st, *path, lines);
+  return writeTable(st, path, lines);
+}
+
+}  // namespace
+
+bool ADDPISR2DB(AppState& st, const std::string& name, const TPISET& pisr) {
+  if (pisr.empty()) return true;
+  const auto path = tablePath(st, st.GPR.PISRDIR.str(), name);
+  return path && writePisrAt(st, *path, pisr);
 }
 
 bool SAVETISRAS(AppState& st, const std::string& proposed, const TISQ& tisr) {
-  const auto rel = chooseTableName(st, proposed, st.GPR.TISRDIR.str());
-  return rel && ADDTISR2DB(st, *rel, tisr);
+  if (tisr.empty()) return true;
+  const auto path = chooseTablePath(st, proposed);
+  return path && writeTisrAt(st, *path, tisr);
 }
 
 bool SAVEPISRAS(AppState& st, const std::string& proposed, const TPISET& pisr) {
-  const auto rel = chooseTableName(st, proposed, st.GPR.PISRDIR.str());
-  return rel && ADDPISR2DB(st, *rel, pisr);
+  if (pisr.empty()) return true;
+  const auto path = chooseTablePath(st, proposed);
+  return path && writePisrAt(st, *path, pisr);
 }
 
 void EXTRACTTISRBYNAME(AppState& st, const std::string& name, TISQ& out) {

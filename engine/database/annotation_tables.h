@@ -94,10 +94,11 @@ bool ADDTISR2DB(AppState& st, const std::string& name, const TISQ& tisr);
 // constituents' WAVE and TRMNAME are checked.
 bool ADDPISR2DB(AppState& st, const std::string& name, const TPISET& pisr);
 
-// Save dialog (SETSD "DB" with the proposed name); an existing chosen file is
-// replaced only after the question "ovr"; the chosen path is made relative to
-// TISRDIR (PISRDIR) and written with ADDTISR2DB (ADDPISR2DB). A path outside
-// that folder is refused with a message. False when cancelled or refused.
+// Save dialog (SETSD "DB" with the proposed name, opening in the project's
+// "Annotations/" folder); an existing chosen file is replaced only after the
+// question "ovr". The chosen file must lie below "Annotations/" (a path
+// elsewhere is refused with a message). False when cancelled or refused; an
+// empty list writes nothing.
 bool SAVETISRAS(AppState& st, const std::string& proposed, const TISQ& tisr);
 bool SAVEPISRAS(AppState& st, const std::string& proposed, const TPISET& pisr);
 

@@ -299,13 +299,16 @@ TEST_F(TablesFixture, SaveAsAsksBeforeReplacingAndStaysInTheFolder) {
   EXPECT_TRUE(fs::exists(tisr("deep/new.csv")));
   EXPECT_EQ(ui.questions.size(), 2u);
 
-  // Outside the predicate folder (the terminal folder is a sibling): refused.
+  // Anywhere below the annotation folder the dialog opens in is fine; outside
+  // it the choice is refused and nothing is written.
+  ui.files.push_back(tmp.dir() + "P/Annotations/survey.csv");
+  EXPECT_TRUE(SAVEPISRAS(st, "p.csv", {pinst("w.wav", 1, "p.prd", 1, {}, {})}));
+  EXPECT_TRUE(fs::exists(tmp.dir() + "P/Annotations/survey.csv"));
   ui.messages.clear();
-  ui.files.push_back(tisr("p.csv"));
+  ui.files.push_back(tmp.dir() + "P/Settings/p.csv");
   EXPECT_FALSE(SAVEPISRAS(st, "p.csv", {pinst("w.wav", 1, "p.prd", 1, {}, {})}));
   EXPECT_EQ(ui.messages.size(), 1u);
-  EXPECT_FALSE(fs::exists(tisr("p.csv")));
-  EXPECT_FALSE(fs::exists(tmp.dir() + "P/Annotations/Predicate-Annotations"));
+  EXPECT_FALSE(fs::exists(tmp.dir() + "P/Settings/p.csv"));
 
   ui.files.push_back(std::nullopt);
   EXPECT_FALSE(SAVETISRAS(st, "x.csv", second));

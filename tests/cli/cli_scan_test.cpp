@@ -1,0 +1,89 @@
+// A terminal cut from one call of one recording finds the other calls in
+// other recordings through `stridula batch "Scan Audio Files (T)"`, in both
+// save modes, with the same tables on one worker and on several.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "call_fixtures.h"
+#include "cli_runner.h"
+#include "util/text_file.h"
+
+namespace fs = std::filesystem;
+using stridula::testing::CliRun;
+using stridula::testing::runStridula;
+using stridula::testing::TempDir;
+
+namespace {
+
+struct CliScan : ::testing::Test {
+  TempDir tmp;
+  std::string srp, tables;
+
+  void SetUp() override {
+    CliRun made = runStridula(tmp, {"project", "create", tmp.dir(), "Field"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    srp = made.out.substr(0, made.out.find('\n'));
+    tables = tmp.dir() + "Field/Annotations/Terminal-Annotations/";
+    stridula::testing::writeCalls(tmp, "Field/Waves/reference.wav", 7, {1.0});
+    stridula::testing::writeCalls(tmp, "Field/Waves/site A/dawn.wav", 11, {2.0, 5.5});
+    stridula::testing::writeCalls(tmp, "Field/Waves/site A/dusk.wav", 12, {});
+    stridula::testing::writeCalls(tmp, "Field/Waves/site B/night.wav", 13, {0.5, 3.25, 8.0});
+    // The call at 1.0 s of the reference: 60 ms, 4 to 6 kHz.
+    CliRun cut = runStridula(
+        tmp, {"terminal", "cut",    "--project", srp,      "--audio", "reference.wav", "--t1",   "47500",
+              "--dt",     "3800",   "--ftop",    "6400",   "--df",    "2800",          "--name", "calls\\rising.trm",
+              "--set",    "THP=55", "--set",     "THN=35", "--set",   "PRCTH=0.1"});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+  }
+
+  CliRun scan(const std::vector<std::string>& extra) {
+    std::vector<std::string> args{
+        "batch", "Scan Audio Files (T)", "--project", srp, "--a", "calls", "--b", "site A", "--b", "site B"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runStridula(tmp, args);
+  }
+};
+
+TEST_F(CliScan, AutomaticModeFindsTheCallsInEveryFileOnAnyNumberOfWorkers) {
+  CliRun one = scan({"--answer", "Directory Name=one", "--jobs", "1"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  CliRun many = scan({"--answer", "Directory Name=many", "--jobs", "3"});
+  ASSERT_EQ(many.status, 0) << many.err;
+
+  const std::string dawn = stridula::testing::readFileBytes(tables + "one/site A/dawn.csv");
+  const std::string night = stridula::testing::readFileBytes(tables + "one/site B/night.csv");
+  EXPECT_FALSE(fs::exists(tables + "one/site A/dusk.csv"));  // no calls, no table
+  EXPECT_EQ(dawn, stridula::testing::readFileBytes(tables + "many/site A/dawn.csv"));
+  EXPECT_EQ(night, stridula::testing::readFileBytes(tables + "many/site B/night.csv"));
+
+  const std::string header =
+      "\"Soundfile\",\"Channel\",\"Classifier\",\"Similarity\",\"Left Smp\",\"Width Smp\",\"Top Hz\",\"Height Hz\"\r\n";
+  ASSERT_EQ(dawn.substr(0, header.size()), header);
+  auto rows = stridula::readTextLines(tables + "one/site B/night.csv");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 4u);  // header and three calls
+  const double calls[] = {0.5, 3.25, 8.0};
+  for (int i = 0; i < 3; ++i) {
+    const std::string& row = (*rows)[static_cast<std::size_t>(i + 1)];
+    EXPECT_EQ(row.substr(0, 44), "\"site B\\night.wav\",\"1\",\"calls\\rising.trm\",0.");
+    // Left Smp lies near the call's start.
+    const auto at = row.find(",\"", 44) + 2;
+    const double start = std::stod(row.substr(at)) / 48000.0;
+    EXPECT_NEAR(start, calls[i], 0.03) << row;
+  }
+}
+
+TEST_F(CliScan, SingleTableModeSavesThroughTheSaveDialog) {
+  CliRun r = scan({"--set", "Save Mode=Single Table", "--answer", "Save Data-Table=all.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The save dialog opens in the project's "Annotations/" folder.
+  auto rows = stridula::readTextLines(tmp.dir() + "Field/Annotations/all.csv");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->size(), 6u);  // header and 2 + 3 calls
+  CliRun unanswered = scan({"--set", "Save Mode=Single Table"});
+  EXPECT_EQ(unanswered.status, 1);
+  EXPECT_NE(unanswered.err.find("Save Data-Table"), std::string::npos);
+}
+
+}  // namespace
