@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   cli::addSettingsCommands(app, st, ui, status);
   cli::addHeaderCommand(app, st, ui, status);
   cli::addMatrixCommand(app, st, ui, status);
+  cli::addDemoCommand(app, st, ui, status);
 
   try {
     app.parse(argc, argv);

@@ -6,6 +6,7 @@
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "view/cue_commands.h"
 
 namespace stridula {
 
@@ -90,6 +91,7 @@ const CommandRegistry& commandRegistry() {
   static const CommandRegistry registry = [] {
     CommandRegistry r;
     registerDatabaseCommands(r);
+    registerVisualizationCommands(r);
     return r;
   }();
   return registry;
