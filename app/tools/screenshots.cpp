@@ -4,18 +4,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
 #include "demo/demo_project.h"
+#include "file_tree.h"
 #include "gui_ui.h"
 #include "main_window.h"
 #include "options_window.h"
 #include "project/project.h"
 #include "visualization_page.h"
-#include "file_tree.h"
 #include "wizard.h"
 
 int main(int argc, char** argv) {

@@ -34,9 +34,10 @@ int WAVES2CUES(AppState& st, const std::vector<std::string>& audioFiles) {
   }
   READCUEP(st, initName, profile);
   BusyCursor busy(st.ui());
+  // Raised before the first figures are shown, so a Stop from then on counts.
+  st.GFGEN = true;
   auto& progress = st.progress();
   progress.INITSP(audioFiles, "Create Visualizations");
-  st.GFGEN = true;
   int written = 0;
   for (const auto& file : audioFiles) {
     if (!st.GFGEN) break;
