@@ -42,6 +42,7 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   vis_ = new VisualizationPage(st);
   vis_->display().server = server;
   vis_->openWizard = [this](const std::string& c) { openWizard(c); };
+  vis_->closeProjectRequested = [this] { closeProject(); };
   pages_->addTab(vis_, "Visualization Editor");
   pages_->addTab(new QWidget, "Terminal Editor");   // the terminal editor lands here
   pages_->addTab(new QWidget, "Predicate Editor");  // the predicate editor lands here

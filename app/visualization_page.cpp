@@ -146,7 +146,10 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   connect(image_, &ImageView::pressed, this, &VisualizationPage::imagePressed);
   connect(image_, &ImageView::moved, this, [this](QPoint p, Qt::MouseButtons) { showReadout(p); });
   connect(image_, &ImageView::left, this, [this] { image_->setImage(display_->layers().IMG); });
-  connect(image_, &ImageView::keyPressed, this, [this](int k, Qt::KeyboardModifiers m) { handleKey(k, m); });
+  connect(image_, &ImageView::keyPressed, this, [this](int k, Qt::KeyboardModifiers m) {
+    if (handleKey(k, m) || !st_.GPR.OPEN) return;
+    if (k == Qt::Key_W && (m & Qt::ControlModifier) && closeProjectRequested) closeProjectRequested();
+  });
   auto moveX = [this](QPoint p) {
     if (!st_.GCUE) return;
     const auto t1 = st_.GCUE->CH.T1;

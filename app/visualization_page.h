@@ -48,6 +48,8 @@ class VisualizationPage : public QWidget {
 
   // Asks the main window to open a wizard: command name.
   std::function<void(const std::string&)> openWizard;
+  // Ctrl+W without a visualization: the main window closes the project.
+  std::function<void()> closeProjectRequested;
 
  private:
   void showPicture();
