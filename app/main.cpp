@@ -26,10 +26,7 @@ int main(int argc, char** argv) {
   }
   const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   app::MainWindow window(st, ui, first == "Server");
-  if (first == "Silent") {
-    ui.scripted = true;
-    return 0;
-  }
+  if (first == "Silent") return QApplication::exec();  // hidden: nothing is shown or opened
   window.show();
   if (first.endsWith(".srp", Qt::CaseInsensitive)) {
     window.openProject(QDir::fromNativeSeparators(first).toStdString());
