@@ -21,6 +21,7 @@ void addSettingsCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addHeaderCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addTerminalCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
+void addDemoCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 
 // Prepares the audio folder for a command on one recording: opens the project
 // (FILE relative to its audio folder) or, without one, takes FILE's folder as

@@ -9,6 +9,7 @@
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "view/cue_commands.h"
 
 namespace stridula {
 
@@ -96,6 +97,7 @@ const CommandRegistry& commandRegistry() {
     registerDatabaseCommands(r);
     registerScanCommands(r);
     registerTerminalCommands(r);
+    registerVisualizationCommands(r);
     return r;
   }();
   return registry;

@@ -1,0 +1,261 @@
+#include "channel_inspector.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "coords/coords.h"
+#include "files/profiles.h"
+#include "util/messages.h"
+#include "util/numformat.h"
+
+namespace stridula::app {
+namespace {
+
+const QStringList kModes{"Spectrogram", "Phase-Spectrogram", "Time-Energy", "Cepstogram"};
+const char* kModeCodes[] = {"DFT", "DFTP", "TEA", "CEP"};
+const QStringList kScales{"0.01", "0.02", "0.05", "0.1", "0.2", "0.5", "1", "2", "5", "10"};
+
+QStringList powersOfTwo(int from, int to) {
+  QStringList l;
+  for (int v = from; v <= to; v *= 2) l << QString::number(v);
+  return l;
+}
+
+QComboBox* combo(const QStringList& items, bool editable = false) {
+  auto* c = new QComboBox;
+  c->addItems(items);
+  c->setEditable(editable);
+  return c;
+}
+
+void setComboText(QComboBox* c, const QString& text) {
+  const int i = c->findText(text);
+  if (i >= 0) {
+    c->setCurrentIndex(i);
+  } else if (c->isEditable()) {
+    c->setEditText(text);
+  } else {
+    c->setCurrentIndex(-1);
+  }
+}
+
+QString real(double v) { return QString::fromStdString(formatReal(v)); }
+
+}  // namespace
+
+ChannelInspector::ChannelInspector(AppState& st, QWidget* parent) : QWidget(parent), st_(st) {
+  setWindowTitle("Cue Properties");
+  auto* form = new QFormLayout;
+  form->addRow("Channel", channel_ = combo({"1"}));
+  form->addRow("Graph-Type", mode_ = combo(kModes));
+  form->addRow("Gain", gain_ = combo(kScales, true));
+  form->addRow("Start (ms)", t1_ = new QLineEdit);
+  form->addRow("Length (ms)", dt_ = new QLineEdit);
+  form->addRow("Color Palette", palette_ = combo({}));
+  form->addRow("Color Scaling", csc_ = combo(kScales, true));
+  form->addRow("Energy", energy_ = combo({"Log10", "Log2", "Ln", "dB", "Linear"}));
+  form->addRow("Min. Width", bww_ = combo(powersOfTwo(2, 524288)));
+  QStringList inc;
+  for (int v = 2; v <= 1024; v *= 2) inc << QString::number(v);
+  form->addRow("Increment", iww_ = combo(inc, true));
+  form->addRow("Max. Width", dftww_ = combo(powersOfTwo(2, 524288)));
+  form->addRow("Bottom (Hz)", f1_ = new QLineEdit);
+  form->addRow("Top (Hz)", f2_ = new QLineEdit);
+  form->addRow("Window",
+               window_ = combo({"None", "Bartlett", "Hann", "Hamming", "Blackman", "BlackmanStd", "BlackmanOpt"}));
+  for (auto* e : {t1_, dt_, f1_, f2_}) {
+    e->setValidator(new QDoubleValidator(0, 1e12, 3, e));
+    connect(e, &QLineEdit::returnPressed, this, &ChannelInspector::applyControls);
+  }
+  for (auto* c : {channel_, mode_, gain_, palette_, csc_, energy_, bww_, iww_, dftww_, window_})
+    connect(c, &QComboBox::activated, this, &ChannelInspector::applyControls);
+
+  static const char* hints[][2] = {{"Step left", "◀"},
+                                   {"Step right", "▶"},
+                                   {"Step up", "▲"},
+                                   {"Step down", "▼"},
+                                   {"Screen left", "◀◀"},
+                                   {"Screen right", "▶▶"},
+                                   {"Screen up", "▲▲"},
+                                   {"Screen down", "▼▼"},
+                                   {"Zoom in x", "+x"},
+                                   {"Zoom in y", "+y"},
+                                   {"Zoom out x", "-x"},
+                                   {"Zoom out y", "-y"},
+                                   {"Zoom out to full x", "[x]"},
+                                   {"Zoom out to full y", "[y]"},
+                                   {"Zoom to selection", "S"},
+                                   {"Refresh", "↻"}};
+  auto* grid = new QGridLayout;
+  int i = 0;
+  for (const auto& h : hints) {
+    auto* b = new QToolButton;
+    b->setText(QString::fromUtf8(h[1]));
+    b->setToolTip(h[0]);
+    b->setFocusPolicy(Qt::NoFocus);
+    const std::string hint = h[0];
+    connect(b, &QToolButton::clicked, this, [this, hint] { navigate(hint); });
+    buttons_[hint] = b;
+    grid->addWidget(b, i / 4, i % 4);
+    ++i;
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addLayout(grid);
+  layout->addStretch();
+  bind(nullptr);
+}
+
+QToolButton* ChannelInspector::button(const std::string& hint) const {
+  auto it = buttons_.find(hint);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+void ChannelInspector::bind(TCH* ch) {
+  ch_ = ch;
+  setEnabled(ch != nullptr);
+  if (ch) {
+    CH2I(*ch);
+  } else {
+    filling_ = true;
+    for (auto* e : {t1_, dt_, f1_, f2_}) e->clear();
+    filling_ = false;
+  }
+}
+
+void ChannelInspector::fillPalettes() {
+  palette_->clear();
+  if (!st_.GPR.OPEN) return;
+  for (const auto& name : GETPROFILES(st_, ".colp")) palette_->addItem(QString::fromStdString(name));
+}
+
+void ChannelInspector::CH2I(const TCH& ch) {
+  filling_ = true;
+  channel_->clear();
+  for (int c = 1; c <= std::max(1, ch.WH.NOC); ++c) channel_->addItem(QString::number(c));
+  channel_->setCurrentIndex(std::max(0, ch.CCH - 1));
+  const std::string mode = ch.MODE.str();
+  for (int m = 0; m < 4; ++m)
+    if (mode == kModeCodes[m]) mode_->setCurrentIndex(m);
+  setComboText(gain_, real(ch.GAIN));
+  t1_->setText(real(T2MS(ch.T1, ch.WH.SPS)));
+  dt_->setText(real(T2MS(ch.DT, ch.WH.SPS)));
+  fillPalettes();
+  palette_->setCurrentIndex(-1);
+  for (int i = 0; i < palette_->count(); ++i) {
+    TECP ecp;
+    if (READECP(st_, palette_->itemText(i).toStdString() + ".colp", ecp) && ecp == ch.ECP) {
+      palette_->setCurrentIndex(i);
+      break;
+    }
+  }
+  setComboText(csc_, real(ch.CSC));
+  energy_->setCurrentIndex(ch.LILO);
+  setComboText(bww_, QString::number(ch.BWW));
+  setComboText(iww_, QString::number(ch.IWW));
+  setComboText(dftww_, QString::number(ch.DFTWW));
+  f1_->setText(real(ch.F1));
+  f2_->setText(real(ch.F2));
+  window_->setCurrentIndex(ch.WF);
+  filling_ = false;
+  updateEnabled();
+}
+
+void ChannelInspector::updateEnabled() {
+  const bool tea = mode_->currentIndex() == 2;
+  for (QWidget* w : std::initializer_list<QWidget*>{f1_, f2_, bww_, iww_, dftww_}) w->setEnabled(!tea);
+}
+
+bool ChannelInspector::I2CH() {
+  if (!ch_) return false;
+  TCH& ch = *ch_;
+  ch.CCH = channel_->currentIndex() + 1;
+  ch.MODE = kModeCodes[std::max(0, mode_->currentIndex())];
+  ch.GAIN = parseReal(gain_->currentText().toStdString()).value_or(ch.GAIN);
+  ch.T1 = MS2T(parseReal(t1_->text().toStdString()).value_or(T2MS(ch.T1, ch.WH.SPS)), ch.WH.SPS);
+  ch.DT = MS2T(parseReal(dt_->text().toStdString()).value_or(T2MS(ch.DT, ch.WH.SPS)), ch.WH.SPS);
+  ch.CSC = parseReal(csc_->currentText().toStdString()).value_or(ch.CSC);
+  ch.LILO = std::max(0, energy_->currentIndex());
+  ch.WF = std::max(0, window_->currentIndex());
+  ch.F1 = parseReal(f1_->text().toStdString()).value_or(ch.F1);
+  ch.F2 = parseReal(f2_->text().toStdString()).value_or(ch.F2);
+  if (ch.F1 >= ch.F2) {
+    EEE(st_.ui(), "ws");
+    ch.F1 = ch.F2 - 1;
+  }
+  const std::string mode = ch.MODE.str();
+  if (mode == "TEA") {
+    ch.DFTWW = ch.BWW = ch.IWW = 128;
+    ch.F1 = 0;
+    ch.F2 = ch.WH.FMAX;
+  } else {
+    ch.BWW = static_cast<std::int32_t>(parseInteger(bww_->currentText().toStdString()).value_or(ch.BWW));
+    ch.IWW = static_cast<std::int32_t>(parseInteger(iww_->currentText().toStdString()).value_or(ch.IWW));
+    ch.DFTWW = static_cast<std::int32_t>(parseInteger(dftww_->currentText().toStdString()).value_or(512));
+  }
+  ch.DFTWW = std::max(ch.DFTWW, 8);
+  ch.BMAX = ch.DFTWW / 2;
+  ch.DF = ch.F2 - ch.F1;
+  AUTOCORRECT(ch, st_.geometry);
+  if (palette_->currentIndex() >= 0) READECP(st_, palette_->currentText().toStdString() + ".colp", ch.ECP);
+  updateEnabled();
+  return true;
+}
+
+void ChannelInspector::applyControls() {
+  if (filling_ || !ch_) return;
+  I2CH();
+  if (apply) apply();
+}
+
+NavResult ChannelInspector::navigate(const std::string& hint) {
+  if (!ch_) return NavResult::Unchanged;
+  TCH& ch = *ch_;
+  const Geometry& g = st_.geometry;
+  NavResult r = NavResult::Changed;
+  if (hint == "Step left")
+    r = MSL(ch, g);
+  else if (hint == "Step right")
+    r = MSR(ch, g);
+  else if (hint == "Step up")
+    r = MSU(ch, g);
+  else if (hint == "Step down")
+    r = MSD(ch, g);
+  else if (hint == "Screen left")
+    r = MWL(ch, g);
+  else if (hint == "Screen right")
+    r = MWR(ch, g);
+  else if (hint == "Screen up")
+    r = MDU(ch, g);
+  else if (hint == "Screen down")
+    r = MDD(ch, g);
+  else if (hint == "Zoom in x")
+    r = ZIX(ch, g);
+  else if (hint == "Zoom in y")
+    r = ZIY(ch, g);
+  else if (hint == "Zoom out x")
+    r = ZOX(ch, g);
+  else if (hint == "Zoom out y")
+    r = ZOY(ch, g);
+  else if (hint == "Zoom out to full x")
+    r = ZTFX(ch, g);
+  else if (hint == "Zoom out to full y")
+    r = ZTFY(ch, g);
+  else if (hint == "Zoom to selection")
+    r = ZTS(ch, g, selection ? selection() : ViewSelection{});
+  if (r == NavResult::Refused) {
+    QApplication::beep();
+    return r;
+  }
+  if (apply) apply();
+  return r;
+}
+
+}  // namespace stridula::app

@@ -1,0 +1,45 @@
+#include "command_runner.h"
+
+#include <QCoreApplication>
+#include <exception>
+
+namespace stridula::app {
+
+CommandRunner::CommandRunner(AppState& st, QObject* parent) : QObject(parent), st_(st) {}
+
+CommandRunner::~CommandRunner() {
+  st_.stopAll();
+  if (worker_.joinable()) worker_.join();
+}
+
+bool CommandRunner::start(const BatchCommand& cmd, CommandInput input) {
+  if (busy_) return false;
+  if (worker_.joinable()) worker_.join();
+  busy_ = true;
+  const QString name = QString::fromStdString(cmd.name);
+  emit started(name);
+  auto run = cmd.run;
+  worker_ = std::thread([this, run, input = std::move(input), name] {
+    bool ok = false;
+    try {
+      ok = run(st_, input);
+    } catch (const std::exception& e) {
+      st_.ui().error(e.what());
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, name, ok] {
+          busy_ = false;
+          emit finished(name, ok);
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void CommandRunner::wait() {
+  while (busy_) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (worker_.joinable()) worker_.join();
+}
+
+}  // namespace stridula::app

@@ -1,0 +1,38 @@
+#pragma once
+// Object trees of the shell: a folder shown as a tree (folders first, then
+// files, case-insensitively), multi-select, with the routines that turn the
+// selection into paths relative to the tree's folder.
+#include <QTreeWidget>
+#include <string>
+#include <vector>
+
+namespace stridula::app {
+
+class FileTree : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit FileTree(QWidget* parent = nullptr);
+  // MAKETREE: clears and fills the tree from folder (trailing separator);
+  // an empty folder name leaves the tree empty.
+  void MAKETREE(const std::string& folder);
+  const std::string& folder() const { return folder_; }
+  // GETFILESTR: the node's path relative to the folder; a folder's ends with "/".
+  static std::string GETFILESTR(const QTreeWidgetItem* node);
+  // CREATEFILELIST: every selected file, and every file below a selected folder.
+  std::vector<std::string> CREATEFILELIST() const;
+  // The selected nodes' paths as GETFILESTR gives them.
+  std::vector<std::string> selectedPaths() const;
+  // Selects the node of a relative path; false when there is none.
+  bool selectPath(const std::string& relPath);
+
+ private:
+  void FILLTREE(const std::string& folder, QTreeWidgetItem* parent);
+  std::string folder_;
+};
+
+// ISDIR: true when the name has no extension.
+bool ISDIR(const std::string& name);
+// SETII image index of a file name by its lower-cased extension (folders 4).
+int SETII(const std::string& name, bool isFolder);
+
+}  // namespace stridula::app

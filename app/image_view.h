@@ -1,0 +1,35 @@
+#pragma once
+// A widget showing one picture of a layer set (the visualization image or a
+// navigation strip) pixel for pixel, and reporting the mouse in the picture's
+// pixels.
+#include <QImage>
+#include <QWidget>
+
+namespace stridula::app {
+
+class ImageView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ImageView(QWidget* parent = nullptr);
+  void setImage(const QImage& img);
+  const QImage& image() const { return img_; }
+  QSize sizeHint() const override { return img_.size(); }
+
+ signals:
+  void pressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+  void moved(QPoint pos, Qt::MouseButtons buttons);
+  void left();
+  void keyPressed(int key, Qt::KeyboardModifiers mods);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent*) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  QImage img_;
+};
+
+}  // namespace stridula::app

@@ -1,0 +1,37 @@
+// stridula-app: the desktop application.
+//
+// First argument: a project file (".srp") to open, "Silent" to stay hidden, or
+// "Server" to run without drawing visualizations.
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+
+#include "gui_ui.h"
+#include "main_window.h"
+#include "state/app_state.h"
+#include "welcome_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Stridula");
+  QApplication::setOrganizationName("Tolvik");
+  using namespace stridula;
+  app::GuiUI ui;
+  AppState st(ui);
+  st.setAppPath(QCoreApplication::applicationDirPath().toStdString());
+  if (auto* screen = QGuiApplication::primaryScreen()) {
+    const QRect r = screen->availableGeometry();
+    st.setScreen(r.width(), r.height(), static_cast<int>(screen->logicalDotsPerInchX()),
+                 static_cast<int>(screen->logicalDotsPerInchY()));
+  }
+  const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  app::MainWindow window(st, ui, first == "Server");
+  if (first == "Silent") return QApplication::exec();  // hidden: nothing is shown or opened
+  window.show();
+  if (first.endsWith(".srp", Qt::CaseInsensitive)) {
+    window.openProject(QDir::fromNativeSeparators(first).toStdString());
+  } else {
+    window.welcomeWindow()->show();
+  }
+  return QApplication::exec();
+}

@@ -1,0 +1,377 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "options_window.h"
+#include "progress_window.h"
+#include "project/project.h"
+#include "project_dialog.h"
+#include "util/messages.h"
+#include "visualization_page.h"
+#include "welcome_window.h"
+#include "wizard.h"
+
+namespace stridula::app {
+
+namespace {
+constexpr int kMaxRecent = 6;
+constexpr const char* kProgramName = "Stridula";
+constexpr const char* kHelpAddress = "https://example.org/stridula/help";
+constexpr const char* kHomeAddress = "https://example.org/stridula";
+}  // namespace
+
+QString settingsFilePath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Stridula/stridula.ini";
+}
+
+MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
+    : QMainWindow(parent), st_(st), ui_(ui), runner_(std::make_unique<CommandRunner>(st)) {
+  ui_.setParentWidget(this);
+  st_.GAPPSETPATH = settingsFilePath().toStdString();
+  pages_ = new QTabWidget;
+  vis_ = new VisualizationPage(st);
+  vis_->display().server = server;
+  vis_->openWizard = [this](const std::string& c) { openWizard(c); };
+  vis_->closeProjectRequested = [this] { closeProject(); };
+  pages_->addTab(vis_, "Visualization Editor");
+  pages_->addTab(new QWidget, "Terminal Editor");   // the terminal editor lands here
+  pages_->addTab(new QWidget, "Predicate Editor");  // the predicate editor lands here
+  setCentralWidget(pages_);
+
+  progress_ = new ProgressWindow(st, this);
+  options_ = new OptionsWindow(st, this);
+  welcome_ = new WelcomeWindow(this);
+  wizard_ = new BatchWizard(st, this);
+  ui_.progressSink = [this](const ProgressFigures& f) { progress_->showFigures(f); };
+  connect(options_, &OptionsWindow::accepted, this, [this] {
+    writeSettingsFile();
+    SHOWALLILUS();
+  });
+  connect(welcome_, &WelcomeWindow::newProject, this, &MainWindow::newProject);
+  connect(welcome_, &WelcomeWindow::openProject, this, [this] {
+    auto f = ui_.chooseFile({false, "SRP", "", st_.GPR.PRJDIR.str(), "Open Project", "Project Files|*.srp", "*.srp"});
+    if (f) openProject(*f);
+  });
+  connect(welcome_, &WelcomeWindow::openRecent, this, [this](const QString& p) {
+    if (!QFileInfo::exists(p)) {
+      EEE(ui_, "npjf");
+      return;
+    }
+    openProject(p.toStdString());
+  });
+  connect(welcome_, &WelcomeWindow::home, this, [] { QDesktopServices::openUrl(QUrl(kHomeAddress)); });
+  connect(wizard_, &BatchWizard::go, this,
+          [this](const std::string& command, CommandInput input) { runCommand(command, std::move(input)); });
+  connect(runner_.get(), &CommandRunner::finished, this, [this](QString, bool) {
+    progress_->commandEnded();
+    setBusy(false);
+    if (st_.GUPDATE) {
+      vis_->itemManager()->refresh();
+      st_.GUPDATE = false;
+    }
+  });
+
+  // Hooks the engine calls on the command's thread: carried out on the GUI thread.
+  st_.hooks.refreshTree = [this](int kind) {
+    QMetaObject::invokeMethod(this, [this, kind] {
+      if (kind == 0) vis_->itemManager()->refresh();
+    });
+  };
+  st_.hooks.refreshAllTrees = [this] { QMetaObject::invokeMethod(this, [this] { vis_->itemManager()->refresh(); }); };
+  st_.hooks.closeEditors = [this] { runOnGuiThread([this] { vis_->display().CLOSECUE(); }); };
+
+  buildMenus();
+  readSettingsFile();
+  setCaption();
+}
+
+MainWindow::~MainWindow() {
+  runner_.reset();
+  st_.hooks = {};
+}
+
+void MainWindow::setCaption() {
+  QString caption = QString(kProgramName) + " " + STRIDULA_VERSION;
+  if (st_.GPR.OPEN)
+    caption =
+        QString(kProgramName) + "  -  " + QFileInfo(QString::fromStdString(st_.GPR.PRJFILE.str())).completeBaseName();
+  setWindowTitle(caption);
+}
+
+QAction* MainWindow::action(const QString& path) const {
+  const QStringList parts = path.split('/');
+  for (auto* menuAction : menuBar()->actions()) {
+    if (menuAction->text() != parts.value(0) || !menuAction->menu()) continue;
+    for (auto* a : menuAction->menu()->actions())
+      if (a->text() == parts.value(1)) return a;
+  }
+  return nullptr;
+}
+
+void MainWindow::buildMenus() {
+  struct Item {
+    const char* caption;
+    const char* command;  // a batch command opened in its wizard; nullptr: see below
+  };
+  auto addWizardItems = [this](QMenu* m, std::initializer_list<Item> items) {
+    for (const auto& it : items) {
+      auto* a = m->addAction(it.caption);
+      const std::string command = it.command;
+      // Commands that are not registered yet stay disabled.
+      a->setEnabled(commandRegistry().find(command) != nullptr);
+      connect(a, &QAction::triggered, this, [this, command] { openWizard(command); });
+    }
+  };
+  auto addDisabled = [](QMenu* m, const char* caption) { m->addAction(caption)->setEnabled(false); };
+
+  projectMenu_ = menuBar()->addMenu("Project");
+  connect(projectMenu_->addAction("Open Project"), &QAction::triggered, this, [this] {
+    auto f = ui_.chooseFile({false, "SRP", "", st_.GPR.PRJDIR.str(), "Open Project", "Project Files|*.srp", "*.srp"});
+    if (f) openProject(*f);
+  });
+  connect(projectMenu_->addAction("New Project"), &QAction::triggered, this, &MainWindow::newProject);
+  connect(projectMenu_->addAction("Close Project"), &QAction::triggered, this, [this] {
+    if (!st_.GPLY) closeProject();
+  });
+  connect(projectMenu_->addAction("Project Settings"), &QAction::triggered, this, [this] {
+    if (!st_.GPR.OPEN) return;
+    ProjectDialog d(st_, ProjectDialog::Mode::Settings, this);
+    d.exec();
+  });
+  connect(projectMenu_->addAction("Exit"), &QAction::triggered, this, [this] {
+    closeProject();
+    if (QQQ(ui_, "tapp")) close();
+  });
+  projectMenu_->addSeparator();
+
+  auto* audio = menuBar()->addMenu("Audio Files");
+  addWizardItems(audio, {{"Extract Time Intervals from Audio Files", "Extract Time Intervals from Audio Files"},
+                         {"Apply dBA-Filter to Audio Files", "Apply dB(a) Filter"},
+                         {"Apply FFT-Bandpass Filter to Audio Files", "FFT-Bandpass Filter Audio Files"},
+                         {"Change Bit Depth of Audio Files", "Change Bit-Depth"},
+                         {"Silence Intervals in Audio Files", "Silence Intervals"},
+                         {"Fade In Audio Files", "Fade-In"},
+                         {"Split Audio Tracks", "Split Tracks"}});
+
+  auto* visual = menuBar()->addMenu("Visualizations");
+  addDisabled(visual, "Export Image of current Visualization");  // waits for image export
+  addWizardItems(visual, {{"Export Images of Visualizations", "Export Images of Visualizations"}});
+  addDisabled(visual, "Extract Audio File from current Visualization");  // waits for audio extraction
+  addDisabled(visual, "Extract Audio File from Selection");
+  addWizardItems(visual, {{"Extract Audio Files from Visualizations", "Extract Audio Files"},
+                          {"Create Visualizations", "Create Visualizations"}});
+
+  auto* terminals = menuBar()->addMenu("Terminals");
+  addDisabled(terminals, "Export Image of current Terminal");
+  addWizardItems(terminals, {{"Export Images of Terminals", "Export Images of Terminals"},
+                             {"Normalize Terminals", "Normalize Terminals"},
+                             {"Clone Terminals", "Clone Terminals"},
+                             {"Merge Terminals", "Merge Terminals"},
+                             {"Extract Terminals", "Extract Terminals"},
+                             {"Extract Merged Terminals", "Extract Merged Terminals"},
+                             {"Scan Current Visualization", "Scan Current Visualization (T)"},
+                             {"Scan Audio Files", "Scan Audio Files (T)"}});
+
+  auto* predicates = menuBar()->addMenu("Predicates");
+  addDisabled(predicates, "Export Image of current Predicate");
+  addWizardItems(predicates, {{"Export Images of Predicates", "Export Images of Predicates"},
+                              {"Interprete Visualization", "Interprete Visualization"},
+                              {"Find Sequences", "Terminal-Annotations Sequencer"},
+                              {"Clean up Predicates", "Clean up Predicates"},
+                              {"Merge Predicates", "Merge Predicates"},
+                              {"Extract Predicates", "Extract Predicates"},
+                              {"Extract Merged Predicates", "Extract Merged Predicates"},
+                              {"Scan Current Visualization", "Scan Current Visualization (P)"},
+                              {"Scan Audio Files", "Scan Audio Files (P)"}});
+
+  auto* annotations = menuBar()->addMenu("Annotations");
+  addDisabled(annotations, "Database Interface");  // waits for the annotations database window
+  addWizardItems(annotations, {{"Extract Audio Files from Terminal Annotations", "Extract Audio Files (T)"},
+                               {"Extract Audio Files from Predicate Annotations", "Extract Audio Files (P)"}});
+
+  auto* analytics = menuBar()->addMenu("Analytics");
+  addWizardItems(analytics, {{"Analyze Recording Times", "Recording Times"},
+                             {"Analyze Sound Pressure Levels (dB)", "Sound Pressure Levels"},
+                             {"Analyze Terminals", "Analyze Terminals"},
+                             {"Analyze Predicates", "Analyze Predicates"},
+                             {"Analyze Terminal Annotations", "Analyze Terminal-Annotations"},
+                             {"Analyze Predicate Annotations", "Analyze Predicate-Annotations"}});
+
+  auto* options = menuBar()->addMenu("Options");
+  connect(options->addAction("Options"), &QAction::triggered, this, [this] { options_->showOptions(); });
+  addDisabled(options, "Windows Audio Settings");  // no system sound panel to open on this platform
+
+  auto* help = menuBar()->addMenu("Help");
+  connect(help->addAction("Help and Sample-Projects"), &QAction::triggered, this,
+          [] { QDesktopServices::openUrl(QUrl(kHelpAddress)); });
+  connect(help->addAction("Tolvik Home"), &QAction::triggered, this,
+          [] { QDesktopServices::openUrl(QUrl(kHomeAddress)); });
+
+  auto* scripts = menuBar()->addMenu("Scripts");
+  scripts->menuAction()->setVisible(false);
+  addWizardItems(scripts, {{"Tabelle TI", "Create Table TI"}, {"Tabelle PI", "Create Table PI"}});
+}
+
+void MainWindow::rebuildRecentMenu() {
+  for (auto* a : recentActions_) {
+    projectMenu_->removeAction(a);
+    a->deleteLater();
+  }
+  recentActions_.clear();
+  for (const auto& path : recent_) {
+    auto* a = projectMenu_->addAction(path);
+    connect(a, &QAction::triggered, this, [this, path] {
+      closeProject();
+      if (QFileInfo::exists(path)) {
+        openProject(path.toStdString());
+      } else {
+        EEE(ui_, "npjf");
+        recent_.removeAll(path);
+        rebuildRecentMenu();
+      }
+    });
+    recentActions_ << a;
+  }
+  welcome_->setRecent(recent_);
+}
+
+void MainWindow::addRecent(const QString& path) {
+  if (recent_.contains(path)) return;
+  while (recent_.size() >= kMaxRecent) recent_.removeFirst();
+  recent_ << path;
+  rebuildRecentMenu();
+}
+
+bool MainWindow::openProject(const std::string& srp) {
+  if (runner_->busy()) return false;
+  closeProject();
+  if (!OPENPROJECTQ(st_, srp)) return false;
+  welcome_->hide();
+  if (!LOADVLE(st_)) INITVLE(st_);
+  if (!LOADCALSETTINGS(st_)) INITCALSETTINGS(st_);
+  setCaption();
+  vis_->projectChanged();
+  addRecent(QString::fromStdString(st_.GPR.PRJFILE.str()));
+  pages_->setCurrentIndex(0);
+  return true;
+}
+
+void MainWindow::newProject() {
+  if (runner_->busy()) return;
+  closeProject();
+  welcome_->hide();
+  ProjectDialog d(st_, ProjectDialog::Mode::Create, this);
+  if (d.exec() != QDialog::Accepted) return;
+  setCaption();
+  vis_->projectChanged();
+  addRecent(QString::fromStdString(st_.GPR.PRJFILE.str()));
+  pages_->setCurrentIndex(0);
+}
+
+void MainWindow::closeProject() {
+  if (!st_.GPR.OPEN) return;
+  vis_->display().CLOSECUE();
+  CLOSEPROJECT(st_);
+  setCaption();
+  vis_->projectChanged();
+}
+
+void MainWindow::openWizard(const std::string& command) {
+  if (!st_.GPR.OPEN || st_.GPLY || runner_->busy()) return;
+  const BatchCommand* cmd = commandRegistry().find(command);
+  if (!cmd) return;
+  wizard_->SELECTSETA(*cmd);
+}
+
+bool MainWindow::runCommand(const std::string& command, CommandInput input) {
+  const BatchCommand* cmd = commandRegistry().find(command);
+  if (!cmd || runner_->busy()) return false;
+  st_.GUPDATE = true;
+  progress_->commandStarted();
+  setBusy(true);
+  if (!runner_->start(*cmd, std::move(input))) {
+    setBusy(false);
+    return false;
+  }
+  return true;
+}
+
+void MainWindow::setBusy(bool busy) {
+  // While a command runs it owns the application state: the window takes no
+  // commands until it ends (the progress window stays usable).
+  menuBar()->setEnabled(!busy);
+  pages_->setEnabled(!busy);
+}
+
+void MainWindow::SHOWALLILUS() {
+  if (!st_.GPR.OPEN || st_.GPLY) return;
+  if (st_.GCUE) {
+    vis_->display().SHOWCUE();
+  } else {
+    vis_->display().showEmpty();
+  }
+}
+
+void MainWindow::readSettingsFile() {
+  const QString path = settingsFilePath();
+  if (!QFileInfo::exists(path)) {
+    writeSettingsFile();
+    return;
+  }
+  QSettings ini(path, QSettings::IniFormat);
+  ini.beginGroup("MM");
+  QStringList keys = ini.childKeys();
+  std::sort(keys.begin(), keys.end(),
+            [](const QString& a, const QString& b) { return a.mid(8).toInt() < b.mid(8).toInt(); });
+  for (const auto& k : keys) {
+    const QString p = ini.value(k).toString();
+    if (QFileInfo::exists(p) && !recent_.contains(p)) recent_ << p;
+  }
+  ini.endGroup();
+  while (recent_.size() > kMaxRecent) recent_.removeFirst();
+  rebuildRecentMenu();
+  options_->readFrom(ini);
+}
+
+void MainWindow::writeSettingsFile() {
+  const QString path = settingsFilePath();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QSettings ini(path, QSettings::IniFormat);
+  ini.remove("MM");
+  ini.beginGroup("MM");
+  for (int i = 0; i < recent_.size(); ++i) ini.setValue("MainMenu" + QString::number(i), recent_[i]);
+  ini.endGroup();
+  options_->writeTo(ini);
+  ini.sync();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  if (runner_->busy()) {
+    st_.stopAll();
+    runner_->wait();
+  }
+  closeProject();
+  writeSettingsFile();
+  e->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+  if (st_.GPR.OPEN && pages_->currentIndex() == 0 && vis_->handleKey(e->key(), e->modifiers())) return;
+  if (st_.GPR.OPEN && e->key() == Qt::Key_W && (e->modifiers() & Qt::ControlModifier)) {
+    closeProject();
+    return;
+  }
+  QMainWindow::keyPressEvent(e);
+}
+
+}  // namespace stridula::app

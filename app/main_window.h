@@ -1,0 +1,86 @@
+#pragma once
+// The main window TFHPT: the page control with the three editor pages, the
+// menus, the per-user INI file, the recent projects, and the running of batch
+// commands through the wizards on a worker thread with the progress window.
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+#include "command_runner.h"
+#include "gui_ui.h"
+#include "state/app_state.h"
+
+class QMenu;
+class QTabWidget;
+
+namespace stridula::app {
+
+class BatchWizard;
+class OptionsWindow;
+class ProgressWindow;
+class VisualizationPage;
+class WelcomeWindow;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  // server: "Server" start (the visualization display never draws).
+  MainWindow(AppState& st, GuiUI& ui, bool server = false, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  VisualizationPage* visualizationPage() const { return vis_; }
+  QTabWidget* pages() const { return pages_; }
+  CommandRunner& runner() { return *runner_; }
+  ProgressWindow* progressWindow() const { return progress_; }
+  OptionsWindow* optionsWindow() const { return options_; }
+  WelcomeWindow* welcomeWindow() const { return welcome_; }
+  BatchWizard* wizard() const { return wizard_; }
+  const QStringList& recentProjects() const { return recent_; }
+  // The menu action with this caption path ("Project/Open Project").
+  QAction* action(const QString& path) const;
+
+  // OPENPROJECTQ and everything the window does around it.
+  bool openProject(const std::string& srp);
+  void newProject();
+  void closeProject();
+  // Opens the wizard of a registered command (nothing when no project is open
+  // or a command runs). The wizard's Go starts the command on the worker.
+  void openWizard(const std::string& command);
+  // Starts a command directly (what a wizard's Go does).
+  bool runCommand(const std::string& command, CommandInput input);
+
+  // The INI file: options and recent projects.
+  void readSettingsFile();
+  void writeSettingsFile();
+  void addRecent(const QString& path);
+  // Redraws every editor (SHOWALLILUS).
+  void SHOWALLILUS();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void buildMenus();
+  void rebuildRecentMenu();
+  void setBusy(bool busy);
+  void setCaption();
+
+  AppState& st_;
+  GuiUI& ui_;
+  QTabWidget* pages_;
+  VisualizationPage* vis_;
+  QMenu* projectMenu_ = nullptr;
+  QList<QAction*> recentActions_;
+  QStringList recent_;
+  std::unique_ptr<CommandRunner> runner_;
+  ProgressWindow* progress_;
+  OptionsWindow* options_;
+  WelcomeWindow* welcome_;
+  BatchWizard* wizard_;
+};
+
+// Folder of the per-user INI file (XDG configuration folder).
+QString settingsFilePath();
+
+}  // namespace stridula::app

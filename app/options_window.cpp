@@ -1,0 +1,283 @@
+#include "options_window.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace stridula::app {
+namespace {
+
+struct Placement {
+  const char* page;
+  const char* group;
+  const char* name;
+  const char* caption;
+};
+
+// Where each option sits, in display order.
+const Placement kPlacements[] = {
+    {"General", "All Editors", "CBMPR", "Mouse-Reticule"},
+    {"General", "All Editors", "CBXScale", "Time axis"},
+    {"General", "Grid", "CBGrid", "Show Grids"},
+    {"General", "Grid", "PGridColor", "Grid Color"},
+    {"General", "Annotation-Reticule Colors", "CBRets", "Show Reticules"},
+    {"General", "Annotation-Reticule Colors", "PFLAColor", "Terminals"},
+    {"General", "Annotation-Reticule Colors", "PSLAColor", "Predicates"},
+    {"General", "Measurements", "CBMark", "Show Markers"},
+    {"General", "Measurements", "PMark", "Markers"},
+    {"Analytics", " -x dB Bandwidth", "EXDB", "- ... dB"},
+    {"Analytics", "Time Range", "RBTRFull", "Full"},
+    {"Analytics", "Time Range", "RBTRMan", "Manual"},
+    {"Analytics", "Time Range", "ET1", "Start (ms)"},
+    {"Analytics", "Time Range", "ET2", "Stop (ms)"},
+    {"Analytics", "Frequency Range", "RBFRFull", "Full"},
+    {"Analytics", "Frequency Range", "RBFRMan", "Manual"},
+    {"Analytics", "Frequency Range", "EFBOT", "Bottom (Hz)"},
+    {"Analytics", "Frequency Range", "EFTOP", "Top (Hz)"},
+    {"Editors", "Highlight Mode", "CBPPA", "Shape (Green  in Highlight Mode)"},
+    {"Editors", "Highlight Mode", "CBNPA", "Contour (Red in Highlight Mode)"},
+    {"Editors", "Highlight Mode", "CBYPA", "Neutral Elements (Gray in Highlight Mode)"},
+    {"Editors", "Predicate-Editor", "ENomCol", "Compression Range Multiplier"},
+    {"Editors", "Predicate-Editor", "CBAAVO", "Apply Current Visualization-Properties to Predicates"},
+    {"Editors", "Export Bitmaps Resolution", "CBResolution", "Resolution"},
+    {"Monitoring", "Wave Input Format", "CBMNOC", "Number of channels"},
+    {"Monitoring", "Wave Input Format", "CBMSPS", "Sampling rate"},
+    {"Monitoring", "Parameters", "CBMCL", "Chunk length (ms)"},
+    {"Monitoring", "Parameters", "CBActLvl", "Activation level (dB)"},
+    {"Monitoring", "Parameters", "CBMaxLvl", "Maximum level (dB)"},
+    {"Monitoring", "Bandpass", "RBMDBP", "Disable"},
+    {"Monitoring", "Bandpass", "RBMEBP", "Enable"},
+    {"Monitoring", "Bandpass", "EMBPB", "Bottom (Hz)"},
+    {"Monitoring", "Bandpass", "EMBPT", "Top (Hz)"},
+    {"Monitoring", "", "CBSilentMode", "Show Visual Feedback"},
+};
+
+const OptionDef* definition(const std::string& name) {
+  for (const auto& d : optionTable())
+    if (d.name == name) return &d;
+  return nullptr;
+}
+
+bool isRadio(const std::string& name) { return name.rfind("RB", 0) == 0; }
+
+void paintPanel(QPushButton* b, const QString& colour) {
+  const QColor c(colour);
+  const QColor text(0xFFFFFF - (c.rgb() & 0xFFFFFF));  // caption in the inverse colour
+  b->setStyleSheet(QString("background:%1;color:%2").arg(c.name(), text.name()));
+  b->setProperty("colour", c.name().toUpper());
+}
+
+}  // namespace
+
+OptionsWindow::OptionsWindow(AppState& st, QWidget* parent) : QDialog(parent), st_(st) {
+  setWindowTitle("Options");
+  auto* tabs = new QTabWidget;
+  std::map<std::string, QFormLayout*> groups;
+  std::map<std::string, QVBoxLayout*> pages;
+  for (const auto& p : kPlacements) {
+    if (!pages.count(p.page)) {
+      auto* w = new QWidget;
+      pages[p.page] = new QVBoxLayout(w);
+      tabs->addTab(w, p.page);
+    }
+    const std::string groupKey = std::string(p.page) + "/" + p.group;
+    if (!groups.count(groupKey)) {
+      auto* box = new QGroupBox(p.group);
+      groups[groupKey] = new QFormLayout(box);
+      pages[p.page]->addWidget(box);
+    }
+    const OptionDef* d = definition(p.name);
+    if (!d) continue;
+    const std::string name = p.name;
+    QWidget* w = nullptr;
+    switch (d->kind) {
+      case OptionKind::Bool:
+        if (isRadio(name)) {
+          auto* r = new QRadioButton(p.caption);
+          r->setAutoExclusive(false);
+          connect(r, &QRadioButton::toggled, this, [this, name](bool on) {
+            if (!on) return;
+            st_.options().set(name, "TRUE");
+            // the partner radio button of the pair goes off
+            static const std::map<std::string, std::string> partner{{"RBTRFull", "RBTRMan"}, {"RBTRMan", "RBTRFull"},
+                                                                    {"RBFRFull", "RBFRMan"}, {"RBFRMan", "RBFRFull"},
+                                                                    {"RBMDBP", "RBMEBP"},    {"RBMEBP", "RBMDBP"}};
+            const std::string other = partner.at(name);
+            st_.options().set(other, "FALSE");
+            if (auto* o = qobject_cast<QRadioButton*>(control(other))) {
+              const QSignalBlocker block(o);
+              o->setChecked(false);
+            }
+            updateEnabled();
+          });
+          w = r;
+        } else {
+          auto* c = new QCheckBox(p.caption);
+          connect(c, &QCheckBox::toggled, this,
+                  [this, name](bool on) { st_.options().set(name, on ? "TRUE" : "FALSE"); });
+          w = c;
+        }
+        groups[groupKey]->addRow(w);
+        break;
+      case OptionKind::Choice:
+      case OptionKind::PickText: {
+        auto* c = new QComboBox;
+        for (const auto& pick : d->picks) c->addItem(QString::fromStdString(pick));
+        const bool byIndex = d->kind == OptionKind::Choice;
+        connect(c, &QComboBox::activated, this, [this, name, c, byIndex](int i) {
+          st_.options().set(name, byIndex ? std::to_string(i) : c->currentText().toStdString());
+        });
+        w = c;
+        groups[groupKey]->addRow(p.caption, w);
+        break;
+      }
+      case OptionKind::Colour: {
+        auto* b = new QPushButton(p.caption);
+        connect(b, &QPushButton::clicked, this, [this, name, b] {
+          const QColor c = QColorDialog::getColor(QColor(b->property("colour").toString()), this);
+          if (!c.isValid()) return;
+          paintPanel(b, c.name());
+          st_.options().set(name, c.name().toUpper().toStdString());
+        });
+        w = b;
+        groups[groupKey]->addRow(w);
+        break;
+      }
+      case OptionKind::Text: {
+        auto* e = new QLineEdit;
+        e->setValidator(new QIntValidator(0, 2000000000, e));  // digits only
+        connect(e, &QLineEdit::textEdited, this, [this, name](const QString& t) {
+          if (t.isEmpty()) return;
+          st_.options().set(name, t.toStdString());
+          if (name == "EXDB") st_.GXDB = t.toInt();
+        });
+        w = e;
+        groups[groupKey]->addRow(p.caption, w);
+        break;
+      }
+    }
+    w->setObjectName(QString::fromStdString(name));
+    controls_[name] = w;
+  }
+  for (auto& [_, layout] : pages) layout->addStretch();
+  auto* ok = new QPushButton("Ok");
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs);
+  layout->addWidget(ok, 0, Qt::AlignRight);
+  fill();
+}
+
+QWidget* OptionsWindow::control(const std::string& name) const {
+  auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void OptionsWindow::fill() {
+  for (const auto& [name, w] : controls_) {
+    const QSignalBlocker block(w);
+    const std::string v = st_.options().text(name);
+    if (auto* r = qobject_cast<QRadioButton*>(w)) {
+      r->setChecked(st_.options().boolValue(name));
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+      c->setChecked(st_.options().boolValue(name));
+    } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+      if (definition(name)->kind == OptionKind::Choice) {
+        box->setCurrentIndex(st_.options().choiceIndex(name));
+      } else {
+        box->setCurrentText(QString::fromStdString(v));
+      }
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      paintPanel(b, QString::fromStdString(v));
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      e->setText(QString::fromStdString(v));
+    }
+  }
+  updateEnabled();
+}
+
+void OptionsWindow::updateEnabled() {
+  auto enable = [this](const char* radio, std::initializer_list<const char*> fields) {
+    const bool on = st_.options().boolValue(radio);
+    for (const char* f : fields)
+      if (auto* w = control(f)) w->setEnabled(on);
+  };
+  enable("RBTRMan", {"ET1", "ET2"});
+  enable("RBFRMan", {"EFBOT", "EFTOP"});
+  enable("RBMEBP", {"EMBPB", "EMBPT"});
+}
+
+void OptionsWindow::showOptions() {
+  fill();
+  show();
+  raise();
+}
+
+void OptionsWindow::writeTo(QSettings& ini) const {
+  for (const char* s : {"Chckbx", "RdBtn", "Cmbbx", "Pnl", "RdGrp", "LEdt", "Edt"}) ini.remove(s);
+  for (const auto& [name, w] : controls_) {
+    const OptionDef* d = definition(name);
+    const QString key = QString::fromStdString(name);
+    switch (d->kind) {
+      case OptionKind::Bool:
+        ini.setValue((isRadio(name) ? "RdBtn/" : "Chckbx/") + key, st_.options().boolValue(name) ? 1 : 0);
+        break;
+      case OptionKind::Choice:
+        ini.setValue("Cmbbx/" + key, st_.options().choiceIndex(name));
+        break;
+      case OptionKind::PickText: {
+        const auto& picks = d->picks;
+        const auto it = std::find(picks.begin(), picks.end(), st_.options().text(name));
+        ini.setValue("Cmbbx/" + key, static_cast<int>(it - picks.begin()));
+        break;
+      }
+      case OptionKind::Colour:
+        ini.setValue("Pnl/" + key, QString::fromStdString(st_.options().text(name)));
+        break;
+      case OptionKind::Text:
+        ini.setValue("Edt/" + key, QString::fromStdString(st_.options().text(name)));
+        break;
+    }
+  }
+}
+
+void OptionsWindow::readFrom(QSettings& ini) {
+  for (const auto& d : optionTable()) {
+    const QString key = QString::fromStdString(d.name);
+    switch (d.kind) {
+      case OptionKind::Bool: {
+        const QString k = (isRadio(d.name) ? "RdBtn/" : "Chckbx/") + key;
+        if (ini.contains(k)) st_.options().set(d.name, ini.value(k).toInt() ? "TRUE" : "FALSE");
+        break;
+      }
+      case OptionKind::Choice:
+        if (ini.contains("Cmbbx/" + key)) st_.options().set(d.name, ini.value("Cmbbx/" + key).toString().toStdString());
+        break;
+      case OptionKind::PickText: {
+        const int i = ini.value("Cmbbx/" + key, -1).toInt();
+        if (i >= 0 && i < static_cast<int>(d.picks.size()))
+          st_.options().set(d.name, d.picks[static_cast<std::size_t>(i)]);
+        break;
+      }
+      case OptionKind::Colour:
+        if (ini.contains("Pnl/" + key)) st_.options().set(d.name, ini.value("Pnl/" + key).toString().toStdString());
+        break;
+      case OptionKind::Text:
+        st_.options().set(d.name, ini.value("Edt/" + key, "1").toString().toStdString());
+        break;
+    }
+  }
+  st_.GXDB = QString::fromStdString(st_.options().text("EXDB")).toInt();
+  fill();
+}
+
+}  // namespace stridula::app

@@ -1,0 +1,72 @@
+// stridula-screenshots: renders the real windows on a demo project and saves
+// them as PNG files (run it under a virtual X server: scripts/screenshots.sh).
+// Usage: stridula-screenshots OUTDIR
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "demo/demo_project.h"
+#include "file_tree.h"
+#include "gui_ui.h"
+#include "main_window.h"
+#include "options_window.h"
+#include "project/project.h"
+#include "visualization_page.h"
+#include "wizard.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: stridula-screenshots OUTDIR\n");
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  QTemporaryDir tmp;
+  qputenv("XDG_CONFIG_HOME", (tmp.path() + "/config").toLocal8Bit());
+  using namespace stridula;
+  app::GuiUI ui;
+  ui.scripted = true;
+  AppState st(ui);
+  st.setAppPath(QCoreApplication::applicationDirPath().toStdString());
+  if (auto* s = QGuiApplication::primaryScreen()) {
+    const QRect r = s->availableGeometry();
+    st.setScreen(r.width(), r.height(), 96, 96);
+  }
+  auto srp = createDemoProject(st, tmp.path().toStdString(), STRIDULA_SOURCE_RECORDINGS);
+  if (!srp) return 1;
+  CLOSEPROJECT(st);
+  app::MainWindow w(st, ui);
+  w.show();
+  w.openProject(*srp);
+  w.visualizationPage()->openRecording("Soundscapes\\Meadow Crickets.wav");
+  auto& sel = w.visualizationPage()->display().layers().sel;
+  sel.SX1 = st.geometry.GX0 + st.geometry.GX / 4;
+  sel.SX2 = st.geometry.GX0 + st.geometry.GX / 2;
+  sel.SY1 = st.geometry.GY / 3;
+  sel.SY2 = st.geometry.GY / 2;
+  w.visualizationPage()->display().ILUIBMP2SCREEN();
+  QTest::qWait(200);
+  w.grab().save(out + "/main-window.png");
+
+  w.visualizationPage()->leftTabs()->setCurrentIndex(1);
+  QTest::qWait(100);
+  w.grab().save(out + "/main-window-properties.png");
+
+  w.openWizard("Apply Profile to Visualizations");
+  w.wizard()->pickTree(0)->selectAll();
+  w.wizard()->next();
+  QTest::qWait(100);
+  w.wizard()->grab().save(out + "/wizard-settings.png");
+  w.wizard()->hide();
+
+  w.optionsWindow()->showOptions();
+  QTest::qWait(100);
+  w.optionsWindow()->grab().save(out + "/options.png");
+  std::printf("%s\n", qPrintable(out));
+  return 0;
+}

@@ -1,0 +1,303 @@
+#include "visualization_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "files/object_files.h"
+#include "files/profiles.h"
+#include "util/dialog_presets.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/paths.h"
+#include "view/channel_ops.h"
+
+namespace stridula::app {
+
+VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
+    : QWidget(parent), st_(st), display_(std::make_unique<render::VisualizationDisplay>(st)) {
+  // left column
+  tabs_ = new QTabWidget;
+  tabs_->setFixedWidth(220);
+  items_ = new ItemManager(st, 0);
+  inspector_ = new ChannelInspector(st);
+  tabs_->addTab(items_, "Visualizations");
+  auto* inspectorScroll = new QScrollArea;
+  inspectorScroll->setWidget(inspector_);
+  inspectorScroll->setWidgetResizable(true);
+  tabs_->addTab(inspectorScroll, "Properties");
+
+  // toolbar PVisual: playback and monitoring wait for their subsystems
+  auto* toolbar = new QHBoxLayout;
+  auto addButton = [&](const char* text) {
+    auto* b = new QPushButton(text);
+    b->setEnabled(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    toolbar->addWidget(b);
+    return b;
+  };
+  addButton("Play");
+  addButton("Play Selection");
+  addButton("Stop");
+  speed_ = new QComboBox;
+  speed_->addItems(
+      {"0.01", "0.02", "0.03", "0.05", "0.1", "0.2", "0.3", "0.5", "1", "2", "3", "5", "10", "20", "30", "50", "100"});
+  speed_->setCurrentText("1");
+  speed_->setEnabled(false);
+  toolbar->addWidget(speed_);
+  addButton("Start/Stop Audio Monitoring");
+  auto* erase = addButton("Delete Current Search Records");
+  erase->setEnabled(true);
+  connect(erase, &QPushButton::clicked, this, [this] {
+    st_.TISR.clear();
+    st_.PISR.clear();
+    display_->SHOWCUE();
+  });
+  highlight_ = new QCheckBox("Highlight");
+  projection_ = new QCheckBox("Projection");
+  projection_->setChecked(true);
+  toolbar->addWidget(highlight_);
+  toolbar->addWidget(projection_);
+  connect(highlight_, &QCheckBox::clicked, this, [this] { display_->ILUALL2SCREEN(); });
+  graphs_ = new QComboBox;
+  graphs_->addItems({"Distances", "Signal Levels", "Oscillogram"});
+  graphs_->setCurrentIndex(1);
+  graphs_->setFocusPolicy(Qt::NoFocus);
+  toolbar->addWidget(graphs_);
+  toolbar->addStretch();
+  connect(graphs_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    st_.GNEWCUEG = true;
+    display_->graphSelector = i;
+    display_->SHOWCUE();
+  });
+
+  // centre: strips and image
+  image_ = new ImageView;
+  image_->setFocusPolicy(Qt::StrongFocus);  // the page's focus holder
+  stripX_ = new ImageView;
+  stripY_ = new ImageView;
+  auto* centre = new QVBoxLayout;
+  centre->addLayout(toolbar);
+  auto* stripRow = new QHBoxLayout;
+  stripRow->addSpacing(st.geometry.GX0);
+  stripRow->addWidget(stripX_);
+  stripRow->addStretch();
+  centre->addLayout(stripRow);
+  auto* imageRow = new QHBoxLayout;
+  imageRow->addWidget(image_, 0, Qt::AlignTop);
+  imageRow->addWidget(stripY_, 0, Qt::AlignTop);
+  imageRow->addStretch();
+  centre->addLayout(imageRow);
+  centre->addStretch();
+
+  // right column
+  auto* right = new QVBoxLayout;
+  auto* copy = new QPushButton("Copy");
+  copy->setToolTip("Copy to Clipboard");
+  copy->setFocusPolicy(Qt::NoFocus);
+  memo_ = new QPlainTextEdit;
+  memo_->setReadOnly(true);
+  memo_->setFixedWidth(140);
+  right->addWidget(copy);
+  right->addWidget(memo_);
+  connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(memo_->toPlainText()); });
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(tabs_);
+  layout->addLayout(centre, 1);
+  layout->addLayout(right);
+
+  // display pipeline -> widgets
+  display_->pictureChanged = [this] { showPicture(); };
+  display_->parametersShown = [this](const TCH& ch) { inspector_->CH2I(ch); };
+  display_->openChanged = [this](bool open) { inspector_->bind(open && st_.GCUE ? &st_.GCUE->CH : nullptr); };
+  display_->measurementShown = [this](const std::vector<std::string>& lines) {
+    QStringList l;
+    for (const auto& s : lines) l << QString::fromStdString(s);
+    memo_->setPlainText(l.join('\n'));
+  };
+  inspector_->apply = [this] { display_->SHOWCUE(); };
+  inspector_->selection = [this] { return display_->layers().sel; };
+
+  // item manager of kind 0
+  items_->open = [this](const std::string& name) { display_->OPENCUEDYNA(toStoredSeparators(name)); };
+  items_->create = [this] { createFromRecording(); };
+  items_->save = [this] { saveVisualization(false); };
+  items_->saveAs = [this] { saveVisualization(true); };
+  items_->revert = [this] {
+    if (st_.GCUE) display_->OPENCUEDYNA(st_.GCUE->NAME);
+  };
+  items_->closeObject = [this] { display_->CLOSECUE(); };
+  items_->batchProfile = [this] {
+    if (openWizard) openWizard("Apply Profile to Visualizations");
+  };
+  items_->openProfile = [this] { openProfile(); };
+  items_->saveProfile = [this] { saveProfile(); };
+
+  // mouse and keys
+  connect(image_, &ImageView::pressed, this, &VisualizationPage::imagePressed);
+  connect(image_, &ImageView::moved, this, [this](QPoint p, Qt::MouseButtons) { showReadout(p); });
+  connect(image_, &ImageView::left, this, [this] { image_->setImage(display_->layers().IMG); });
+  connect(image_, &ImageView::keyPressed, this, [this](int k, Qt::KeyboardModifiers m) {
+    if (handleKey(k, m) || !st_.GPR.OPEN) return;
+    if (k == Qt::Key_W && (m & Qt::ControlModifier) && closeProjectRequested) closeProjectRequested();
+  });
+  auto moveX = [this](QPoint p) {
+    if (!st_.GCUE) return;
+    const auto t1 = st_.GCUE->CH.T1;
+    MX(st_.GCUE->CH, st_.geometry, p.x());
+    if (st_.GCUE->CH.T1 != t1) display_->SHOWCUE();
+  };
+  connect(stripX_, &ImageView::pressed, this, [moveX](QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers) {
+    if (b == Qt::LeftButton) moveX(p);
+  });
+  connect(stripX_, &ImageView::moved, this, [this, moveX](QPoint p, Qt::MouseButtons b) {
+    if (b & Qt::LeftButton) {
+      moveX(p);
+    } else {
+      image_->setImage(display_->layers().IMG);
+    }
+  });
+  connect(stripY_, &ImageView::pressed, this, [this](QPoint p, Qt::MouseButton, Qt::KeyboardModifiers) {
+    if (!st_.GCUE) return;
+    MY(st_.GCUE->CH, st_.geometry, p.y());
+    display_->SHOWCUE();
+  });
+  display_->showEmpty();
+}
+
+void VisualizationPage::showPicture() {
+  const auto& l = display_->layers();
+  image_->setImage(l.IMG);
+  stripX_->setImage(l.PNIX);
+  stripY_->setImage(l.PNIY);
+}
+
+void VisualizationPage::showReadout(QPoint pos) {
+  if (!st_.GCUE || st_.GPLY) return;
+  image_->setImage(render::SHOWXY(display_->layers(), pos.x(), pos.y(), display_->shownParameters(), st_.geometry,
+                                  display_->options(), st_.GTFA));
+}
+
+bool VisualizationPage::openRecording(const std::string& audioRel) { return display_->openRecording(audioRel); }
+
+void VisualizationPage::createFromRecording() {
+  if (!st_.GPR.OPEN) return;
+  auto path = st_.ui().chooseFile(SETOD(st_, "W", ""));
+  if (!path) return;
+  const std::string waves = st_.GPR.WAVEDIR.str();
+  if (path->rfind(waves, 0) != 0) {
+    EEE(st_.ui(), "wwf");
+    return;
+  }
+  openRecording(path->substr(waves.size()));
+}
+
+void VisualizationPage::saveVisualization(bool askName) {
+  if (!st_.GCUE) return;
+  std::string name = st_.GCUE->NAME;
+  if (askName || name == "New Visualization.vis") {
+    auto path = st_.ui().chooseFile(SETSD(st_, "VIS", EXTRACTCFN(st_.GCUE->CH.ROOT.str()) + ".vis"));
+    if (!path) return;
+    const std::string cues = st_.GPR.CUEDIR.str();
+    name = path->rfind(cues, 0) == 0 ? path->substr(cues.size()) : EXTRACTCFN(*path) + ".vis";
+  }
+  if (WRITECUE(st_, toStoredSeparators(name), st_.GCUE->CH)) {
+    st_.GCUE->NAME = toStoredSeparators(name);
+    items_->refresh();
+  }
+}
+
+void VisualizationPage::openProfile() {
+  if (!st_.GCUE) return;
+  auto path = st_.ui().chooseFile(SETOD(st_, "Profile", ""));
+  if (!path) return;
+  const std::string set = st_.GPR.SETDIR.str();
+  const std::string rel = path->rfind(set, 0) == 0 ? path->substr(set.size()) : *path;
+  TCH p;
+  READCUEP(st_, rel, p);
+  if (CUEP2CH(p, st_.GCUE->CH, false, st_.geometry, st_.ui())) display_->SHOWCUE();
+}
+
+void VisualizationPage::saveProfile() {
+  if (!st_.GCUE) return;
+  auto path = st_.ui().chooseFile(SETSD(st_, "Profile", "New Profile.visp"));
+  if (!path) return;
+  const std::string set = st_.GPR.SETDIR.str();
+  if (FILEEXISTS(*path) && !QQQ(st_.ui(), "ovr")) return;
+  WRITECUEP(st_, path->rfind(set, 0) == 0 ? path->substr(set.size()) : EXTRACTCFN(*path) + ".visp", st_.GCUE->CH);
+}
+
+void VisualizationPage::projectChanged() {
+  items_->refresh();
+  if (!st_.GPR.OPEN) display_->CLOSECUE();
+}
+
+void VisualizationPage::imagePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
+  if (st_.GPLY || !st_.GCUE) return;
+  auto& sel = display_->layers().sel;
+  const int x = pos.x(), y = pos.y();
+  if (mods & Qt::ShiftModifier) return;  // marking instances waits for instance drawing
+  if ((mods & Qt::ControlModifier) && button == Qt::RightButton) {
+    sel.SY1 = y;
+  } else if ((mods & Qt::ControlModifier) && button == Qt::LeftButton) {
+    sel.SY2 = y;
+  } else if ((mods & Qt::AltModifier) && button == Qt::RightButton) {
+    inspector_->navigate("Step right");
+    return;
+  } else if ((mods & Qt::AltModifier) && button == Qt::LeftButton) {
+    inspector_->navigate("Step left");
+    return;
+  } else if (button == Qt::RightButton || x < st_.geometry.GX0) {
+    sel.SX2 = x;
+  } else if (button == Qt::LeftButton) {
+    sel.SX1 = x;
+  }
+  display_->ILUIBMP2SCREEN();
+}
+
+bool VisualizationPage::handleKey(int key, Qt::KeyboardModifiers mods) {
+  if (!st_.GPR.OPEN) return false;
+  if (st_.GPLY && key != Qt::Key_Space) return false;
+  const bool ctrl = mods & Qt::ControlModifier;
+  switch (key) {
+    case Qt::Key_Escape:
+      display_->SHOWCUE();
+      return true;
+    case Qt::Key_W:
+      if (!ctrl || !st_.GCUE) return false;  // without a visualization the window closes the project
+      display_->CLOSECUE();
+      return true;
+    case Qt::Key_S:
+      if (ctrl) {
+        saveVisualization(false);
+      } else {
+        inspector_->navigate("Zoom to selection");
+      }
+      return true;
+    case Qt::Key_Left:
+      inspector_->navigate(ctrl ? "Screen left" : "Step left");
+      return true;
+    case Qt::Key_Right:
+      inspector_->navigate(ctrl ? "Screen right" : "Step right");
+      return true;
+    case Qt::Key_Up:
+      inspector_->navigate(ctrl ? "Screen up" : "Step up");
+      return true;
+    case Qt::Key_Down:
+      inspector_->navigate(ctrl ? "Screen down" : "Step down");
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace stridula::app

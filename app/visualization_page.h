@@ -1,0 +1,72 @@
+#pragma once
+// The "Visualization Editor" page: the left column (item manager
+// "Visualizations" and channel inspector "Properties"), the toolbar, the
+// navigation strips, the visualization image, and the memo with its
+// copy-to-clipboard button. It owns the display pipeline of the current
+// visualization and turns keys and mouse gestures into engine calls.
+#include <QWidget>
+#include <memory>
+
+#include "channel_inspector.h"
+#include "image_view.h"
+#include "item_manager.h"
+#include "render/visualization_display.h"
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace stridula::app {
+
+class VisualizationPage : public QWidget {
+  Q_OBJECT
+ public:
+  VisualizationPage(AppState& st, QWidget* parent = nullptr);
+
+  render::VisualizationDisplay& display() { return *display_; }
+  ChannelInspector* inspector() const { return inspector_; }
+  ItemManager* itemManager() const { return items_; }
+  ImageView* image() const { return image_; }
+  ImageView* stripX() const { return stripX_; }
+  ImageView* stripY() const { return stripY_; }
+  QPlainTextEdit* memo() const { return memo_; }
+  QComboBox* graphSelector() const { return graphs_; }
+  QTabWidget* leftTabs() const { return tabs_; }
+
+  // Opens a recording (relative to the audio folder) at its initial view.
+  bool openRecording(const std::string& audioRel);
+  // Keys of the page; true when handled. Only with an open project.
+  bool handleKey(int key, Qt::KeyboardModifiers mods);
+  // Mouse down on the image at x, y (image pixels).
+  void imagePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+  // Saves the open visualization (Ctrl+S): under its name, or asks for one.
+  void saveVisualization(bool askName);
+  // Called when the project opens or closes.
+  void projectChanged();
+
+  // Asks the main window to open a wizard: command name.
+  std::function<void(const std::string&)> openWizard;
+  // Ctrl+W without a visualization: the main window closes the project.
+  std::function<void()> closeProjectRequested;
+
+ private:
+  void showPicture();
+  void showReadout(QPoint pos);
+  void createFromRecording();
+  void openProfile();
+  void saveProfile();
+
+  AppState& st_;
+  std::unique_ptr<render::VisualizationDisplay> display_;
+  QTabWidget* tabs_;
+  ItemManager* items_;
+  ChannelInspector* inspector_;
+  ImageView *image_, *stripX_, *stripY_;
+  QPlainTextEdit* memo_;
+  QComboBox *graphs_, *speed_;
+  QCheckBox *highlight_, *projection_;
+};
+
+}  // namespace stridula::app

@@ -1,0 +1,31 @@
+#pragma once
+// Batch commands over visualization files: visualizations from audio files and
+// profiles applied to visualization files. File lists are relative to their
+// set's folder (audio folder, visualization folder).
+#include <string>
+#include <vector>
+
+#include "commands/settings_table.h"
+#include "state/app_state.h"
+
+namespace stridula {
+
+class CommandRegistry;
+
+// Writes one visualization file per audio file of the list: INITCH, then the
+// project's "Init.visp" applied with CUEP2CH, named folder of the path + clean
+// file name + ".vis" inside the visualization folder. "pfin" and nothing done
+// without "Init.visp"; stops at the first file whose header cannot be read and
+// when GFGEN is cleared (Stop). Reports through the progress reporter.
+// Returns the number of files written.
+int WAVES2CUES(AppState& st, const std::vector<std::string>& audioFiles);
+
+// Applies "Visualization Profile" (a ".visp" name) and/or "Color Palette" (a
+// ".colp" name) of the table to every listed visualization file; "No change"
+// skips one. Ends with "<n> items processed!". Returns the number written.
+int APPLYCUEP(AppState& st, const std::vector<std::string>& cueNames, const SettingsTable& settings);
+
+// "Create Visualizations" and "Apply Profile to Visualizations".
+void registerVisualizationCommands(CommandRegistry& registry);
+
+}  // namespace stridula

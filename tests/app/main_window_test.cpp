@@ -1,0 +1,345 @@
+// Drives the real main window on the demo project (offscreen platform): open a
+// recording, step, zoom, zoom to a selection, switch to "TEA" and another
+// palette, and run batch commands through their wizards with progress and Stop.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+
+#include "coords/coords.h"
+#include "demo/demo_project.h"
+#include "file_tree.h"
+#include "files/object_files.h"
+#include "files/profiles.h"
+#include "gui_ui.h"
+#include "main_window.h"
+#include "palette/palette.h"
+#include "progress_window.h"
+#include "project/project.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/numformat.h"
+#include "visualization_page.h"
+#include "wizard.h"
+
+using namespace stridula;
+
+namespace {
+
+// Shows the progress figures while the command waits, so a test can press
+// Stop at a known point of the run.
+class BlockingProgressUI : public app::GuiUI {
+ public:
+  void showProgress(const ProgressFigures& f) override {
+    app::runOnGuiThread([&] { GuiUI::showProgress(f); });
+  }
+};
+
+int countFiles(const std::string& folder, const std::string& ext) {
+  int n = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.path().extension() == ext) ++n;
+  return n;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::string srp_;
+  BlockingProgressUI ui_;
+  std::unique_ptr<AppState> st_;
+  std::unique_ptr<app::MainWindow> w_;
+
+  app::VisualizationPage* page() { return w_->visualizationPage(); }
+  TCH& ch() { return st_->GCUE->CH; }
+  const Geometry& g() { return st_->geometry; }
+
+  // The colour the engine gives the matrix cell shown at picture pixel
+  // (GX0 + x, y): nearest neighbour from rows LFB..HFB-1, highest on top.
+  QRgb expectedPixel(int x, int y) {
+    const TCH& c = ch();
+    const auto& a = st_->GTFA;
+    const int n = c.HFB - c.LFB;
+    const int col = static_cast<int>(static_cast<std::int64_t>(x) * static_cast<int>(a.size()) / g().GX);
+    const int row = c.HFB - 1 - static_cast<int>(static_cast<std::int64_t>(y) * n / g().GY);
+    Rgb rgb = cellColour(SETPALETTE(c.ECP), ECPMULTIPLIER(c), a[col][row]);
+    if (c.ECP.INV) rgb = invertColour(rgb);
+    return qRgb(rgb.r, rgb.g, rgb.b);
+  }
+
+  // Compares the matrix area of the displayed picture with the engine's
+  // colours on a lattice of pixels that avoids the grid lines.
+  void checkMatrixArea() {
+    const QImage& img = page()->display().layers().IMG;
+    QCOMPARE(img.size(), QSize(g().GX0 + g().GX, g().GY + g().GXSH + g().GGH));
+    int compared = 0;
+    for (int y = 3; y < g().GY; y += 37) {
+      if (y % (g().GYSH / 10) <= 1) continue;
+      for (int x = 3; x < g().GX; x += 41) {
+        if (x % (g().GXSW / 10) <= 1) continue;
+        QCOMPARE(img.pixel(g().GX0 + x, y) & 0xFFFFFF, expectedPixel(x, y) & 0xFFFFFF);
+        ++compared;
+      }
+    }
+    QVERIFY(compared > 50);
+  }
+
+  // The x scale carries its long ticks; the navigation strip marks the view.
+  void checkScalesAndStrips() {
+    const auto& l = page()->display().layers();
+    const int tick = g().GYSW + static_cast<int>(roundEven(20.0 * g().GXSW / 100));
+    QCOMPARE(l.IMG.pixel(tick, g().GY + 8) & 0xFFFFFF, 0u);
+    QCOMPARE(l.IMG.pixel(tick + 3, g().GY + 8) & 0xFFFFFF, 0xFFFFFFu);
+    // the palette bar, 1024 indices stretched over GYSH - 70 rows from y = 35:
+    // its top row shows one of the highest indices
+    const QRgb top = l.IMG.pixel(static_cast<int>(roundEven(27 * g().GPPIXSF)), 35) & 0xFFFFFF;
+    const int rowsPerPixel = 1024 / (g().GYSH - 70) + 1;
+    bool found = false;
+    for (int a = 1023 - rowsPerPixel; a <= 1023; ++a) {
+      const Rgb want = CVB(SETPALETTE(ch().ECP), a);
+      found = found || top == (ch().ECP.INV ? 0xFFFFFFu - want.packed() : want.packed());
+    }
+    QVERIFY2(found, qPrintable(QString::number(top, 16)));
+    const double perPixel = static_cast<double>(ch().WH.DCSIZE) / g().GX;
+    const int mid = static_cast<int>((ch().T1 + ch().DT / 2) / perPixel);
+    QCOMPARE(l.PNIX.pixel(mid, 2) & 0xFFFFFF, 0x0000FFu);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toLocal8Bit());
+    ui_.scripted = true;
+    st_ = std::make_unique<AppState>(ui_);
+    st_->setAppPath(STRIDULA_BIN_DIR);
+    st_->setScreen(1280, 900, 96, 96);
+    auto srp = createDemoProject(*st_, dir_.path().toStdString(), "");
+    QVERIFY(srp.has_value());
+    srp_ = *srp;
+    CLOSEPROJECT(*st_);
+    w_ = std::make_unique<app::MainWindow>(*st_, ui_);
+    w_->show();
+  }
+
+  void firstStartWritesTheSettingsFile() {
+    QVERIFY(QFileInfo::exists(app::settingsFilePath()));
+    QSettings ini(app::settingsFilePath(), QSettings::IniFormat);
+    QCOMPARE(ini.value("Chckbx/CBGrid").toInt(), 1);
+    QCOMPARE(ini.value("Cmbbx/CBXScale").toInt(), 1);
+  }
+
+  void keysDoNothingWithoutAProject() {
+    QVERIFY(!st_->GPR.OPEN);
+    QVERIFY(!page()->handleKey(Qt::Key_Right, Qt::NoModifier));
+  }
+
+  void openProjectAndRecording() {
+    QVERIFY(w_->openProject(srp_));
+    QCOMPARE(w_->recentProjects().size(), 1);
+    QVERIFY(page()->itemManager()->tree()->topLevelItemCount() >= 1);
+    QVERIFY(page()->openRecording("Soundscapes\\Meadow Crickets.wav"));
+    QCOMPARE(ch().T1, 0);
+    QCOMPARE(ch().DT, 96000);  // two seconds at 48 kHz
+    QVERIFY(page()->inspector()->isEnabled());
+    QCOMPARE(page()->inspector()->lengthEdit()->text(), QString("2000"));
+    QVERIFY(page()->memo()->toPlainText().contains("Sample-rate: 48000"));
+    checkMatrixArea();
+    checkScalesAndStrips();
+  }
+
+  void stepAndZoom() {
+    const auto dt = ch().DT;
+    QTest::keyClick(page()->image(), Qt::Key_Right);
+    QCOMPARE(ch().T1, roundEven(dt / 20.0));
+    QCOMPARE(page()->inspector()->startEdit()->text(), QString("100"));
+    checkMatrixArea();
+
+    QTest::mouseClick(page()->inspector()->button("Zoom in x"), Qt::LeftButton);
+    const auto b = roundEven(dt / 10.0);
+    QCOMPARE(ch().DT, dt - 2 * b);
+    QCOMPARE(ch().T1, roundEven(dt / 20.0) + b);
+    checkMatrixArea();
+
+    QTest::mouseClick(page()->inspector()->button("Zoom out x"), Qt::LeftButton);
+    QVERIFY(ch().DT > dt - 2 * b);
+    QTest::keyClick(page()->image(), Qt::Key_Left, Qt::ControlModifier);  // a screen left: back at the start
+    QCOMPARE(ch().T1, 0);
+
+    const double f2 = ch().F2;
+    QTest::mouseClick(page()->inspector()->button("Zoom in y"), Qt::LeftButton);
+    QVERIFY(ch().F2 < f2);
+    QVERIFY(ch().F1 > 0);
+    checkMatrixArea();
+    checkScalesAndStrips();
+    QTest::mouseClick(page()->inspector()->button("Zoom out to full y"), Qt::LeftButton);
+    QCOMPARE(ch().F2, static_cast<double>(ch().WH.FMAX));
+  }
+
+  void zoomToSelection() {
+    const TCH old = ch();
+    const int x1 = g().GX0 + g().GX / 4, x2 = g().GX0 + g().GX / 2;
+    const int y1 = g().GY / 4, y2 = g().GY / 2;
+    QTest::mouseClick(page()->image(), Qt::LeftButton, Qt::NoModifier, QPoint(x1, 100));
+    QTest::mouseClick(page()->image(), Qt::RightButton, Qt::NoModifier, QPoint(x2, 100));
+    QTest::mouseClick(page()->image(), Qt::RightButton, Qt::ControlModifier, QPoint(x1 + 5, y1));
+    QTest::mouseClick(page()->image(), Qt::LeftButton, Qt::ControlModifier, QPoint(x1 + 5, y2));
+    const auto& sel = page()->display().layers().sel;
+    QCOMPARE(sel.SX1, x1);
+    QCOMPARE(sel.SX2, x2);
+    QCOMPARE(sel.SY1, y1);
+    QCOMPARE(sel.SY2, y2);
+    // the selection is drawn in red on the picture
+    QCOMPARE(page()->display().layers().IMG.pixel(x1, y1 + 10) & 0xFFFFFF, 0xFF0000u);
+
+    QTest::keyClick(page()->image(), Qt::Key_S);
+    const double u = static_cast<double>(old.DT) / g().GX;
+    QCOMPARE(ch().T1, old.T1 + roundEven((x1 - g().GX0) * u));
+    QCOMPARE(ch().DT, roundEven((x2 - g().GX0) * u) - roundEven((x1 - g().GX0) * u));
+    const double b = old.DF / g().GY;
+    QVERIFY(std::abs(ch().F2 - ((g().GY - y1) * b + old.F1)) <= B2F(1, ch()));
+    QVERIFY(std::abs(ch().F1 - ((g().GY - y2 - 1) * b + old.F1)) <= B2F(1, ch()));
+    // a new matrix resets the selection
+    QVERIFY(render::selectionIsWhole(page()->display().layers(), g()));
+    checkMatrixArea();
+  }
+
+  void paletteOnlyRerenders() {
+    auto* box = page()->inspector()->paletteBox();
+    const int hot = box->findText("Hot");
+    QVERIFY(hot >= 0);
+    const int before = page()->display().computations();
+    box->setCurrentIndex(hot);
+    emit box->activated(hot);
+    TECP want;
+    QVERIFY(READECP(*st_, "Hot.colp", want));
+    QVERIFY(ch().ECP == want);
+    QCOMPARE(page()->display().computations(), before);
+    checkMatrixArea();
+    checkScalesAndStrips();
+  }
+
+  void timeEnergyMode() {
+    auto* mode = page()->inspector()->modeBox();
+    mode->setCurrentIndex(2);
+    emit mode->activated(2);
+    QCOMPARE(QString::fromStdString(ch().MODE.str()), QString("TEA"));
+    QCOMPARE(ch().DFTWW, 128);
+    QCOMPARE(ch().BWW, 128);
+    QCOMPARE(ch().F1, 0.0);
+    QCOMPARE(ch().F2, static_cast<double>(ch().WH.FMAX));
+    QVERIFY(!page()->inspector()->bottomEdit()->isEnabled());
+    QCOMPARE(static_cast<int>(st_->GTFA.front().size()), 128);
+    checkMatrixArea();
+  }
+
+  void wizardAppliesAPaletteAndKeepsValuesOnBack() {
+    page()->display().CLOSECUE();
+    w_->openWizard("Apply Profile to Visualizations");
+    auto* wiz = w_->wizard();
+    QVERIFY(wiz->isVisible());
+    QCOMPARE(wiz->pageCaption(), QString("Apply Profile to Visualizations: Select Visualizations"));
+    wiz->next();
+    QCOMPARE(wiz->page(), 0);  // nothing picked: stays
+    QVERIFY(wiz->pickTree(0)->selectPath("Meadow Crickets.vis"));
+    wiz->next();
+    auto* palette = qobject_cast<QComboBox*>(wiz->settingsTable()->cellWidget(1, 1));
+    QVERIFY(palette);
+    palette->setCurrentText("Hot");
+    wiz->next();
+    QVERIFY(wiz->summary()->toPlainText().contains("Color Palette = Hot"));
+    wiz->back();
+    palette = qobject_cast<QComboBox*>(wiz->settingsTable()->cellWidget(1, 1));
+    QCOMPARE(palette->currentText(), QString("Hot"));
+    wiz->next();
+    wiz->next();  // Go
+    w_->runner().wait();
+    TCUE cue;
+    QVERIFY(READCUE(*st_, "Meadow Crickets.vis", cue));
+    TECP hot;
+    QVERIFY(READECP(*st_, "Hot.colp", hot));
+    QVERIFY(cue.CH.ECP == hot);
+    QCOMPARE(ui_.messages.back(), std::string("1 items processed!"));
+  }
+
+  void wizardRunWithProgressAndStop() {
+    const std::string cues = st_->GPR.CUEDIR.str();
+    std::filesystem::remove(cues + "Meadow Crickets.vis");
+    const int total = countFiles(st_->GPR.WAVEDIR.str(), ".wav");
+    QVERIFY(total >= 3);
+
+    // Stop answered "No" leaves the run alone; "Yes" ends it after the file in hand.
+    bool clicked = false;
+    std::int64_t processedAtStop = -1;
+    bool secondStartRefused = false;
+    auto sink = ui_.progressSink;
+    ui_.progressSink = [&](const ProgressFigures& f) {
+      sink(f);
+      if (clicked || f.itemsFound >= 0) return;
+      clicked = true;
+      processedAtStop = f.processedFiles;
+      secondStartRefused = !w_->runCommand("Create Visualizations", {});
+      ui_.answers = {false};
+      QTest::mouseClick(w_->progressWindow()->stopButton(), Qt::LeftButton);
+      QVERIFY(st_->GFGEN);
+      ui_.answers = {true};
+      QTest::mouseClick(w_->progressWindow()->stopButton(), Qt::LeftButton);
+    };
+    w_->openWizard("Create Visualizations");
+    auto* wiz = w_->wizard();
+    QCOMPARE(wiz->pageCount(), 2);
+    wiz->pickTree(0)->selectAll();
+    wiz->next();
+    QVERIFY(wiz->summary()->toPlainText().startsWith("Audio Files:"));
+    wiz->next();  // Go
+    QVERIFY(w_->runner().busy());
+    w_->runner().wait();
+    ui_.progressSink = sink;
+
+    QVERIFY(clicked);
+    QVERIFY(secondStartRefused);
+    QCOMPARE(std::count(ui_.questions.begin(), ui_.questions.end(), K2S("abrt")), 2);
+    QVERIFY(!st_->GFGEN);
+    const int written = countFiles(cues, ".vis");
+    QVERIFY(written < total);
+    QVERIFY(written <= processedAtStop + 1);
+    QCOMPARE(w_->progressWindow()->itemsLabel()->text(), QString::number(written));
+    QVERIFY(w_->menuBar()->isEnabled());
+
+    // the same command without Stop writes one visualization per recording
+    w_->openWizard("Create Visualizations");
+    wiz->pickTree(0)->selectAll();
+    wiz->next();
+    wiz->next();
+    w_->runner().wait();
+    QCOMPARE(countFiles(cues, ".vis"), total);
+    QVERIFY(FILEEXISTS(cues + "Soundscapes/Night Pond.vis"));
+  }
+
+  void recentProjectsKeepSix() {
+    for (int i = 0; i < 7; ++i) w_->addRecent(dir_.path() + QString("/p%1.srp").arg(i));
+    QCOMPARE(w_->recentProjects().size(), 6);
+    QVERIFY(!w_->recentProjects().contains(QString::fromStdString(srp_)));
+    QCOMPARE(w_->recentProjects().back(), dir_.path() + "/p6.srp");
+  }
+
+  void cleanupTestCase() {
+    w_->close();
+    w_.reset();
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,149 @@
+// Pixel rules of the render library: cell colours and inversion, lines that
+// refuse to clip, empty graphs, the flip and crop of the composition, the
+// navigation strip's minimum mark and the undrawn whole selection.
+#include <QGuiApplication>
+#include <QTest>
+
+#include "drawing.h"
+#include "palette/palette.h"
+#include "view/channel_ops.h"
+#include "view_layers.h"
+
+using namespace stridula;
+using namespace stridula::render;
+
+namespace {
+
+TCH dbChannel(bool inverted) {
+  TCH ch;
+  ch.MODE = "DFT";
+  ch.LILO = 3;  // dB, full value 140
+  ch.CSC = 1;
+  ch.ECP = ECP_RGB3();
+  ch.ECP.INV = inverted;
+  return ch;
+}
+
+Geometry smallGeometry() {
+  Geometry g;
+  g.GX = 200;
+  g.GY = 100;
+  g.GX0 = g.GYSW = 100;
+  g.GXSW = g.GX;
+  g.GYSH = g.GY;
+  g.GXSH = 25;
+  g.GGH = 60;
+  return g;
+}
+
+bool allWhite(const QImage& img) {
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
+  return true;
+}
+
+}  // namespace
+
+class RenderTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void cellColours_data() {
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<uint>("colour");
+    QTest::newRow("70 dB") << 70.0f << false << 0x37FF64u;  // (55, 255, 100)
+    QTest::newRow("70 dB inverted") << 70.0f << true << 0xC8009Bu;
+    QTest::newRow("zero is black") << 0.0f << false << 0x000000u;
+    QTest::newRow("negative is black") << -3.0f << false << 0x000000u;
+    QTest::newRow("black before inversion") << 0.0f << true << 0xFFFFFFu;
+    QTest::newRow("top of the scale") << 139.9f << false << 0x2D0000u;  // index 1023 -> (45,0,0)
+  }
+  void cellColours() {
+    QFETCH(float, value);
+    QFETCH(bool, inverted);
+    QFETCH(uint, colour);
+    const TSINGLEAA a{{value, 1.0f}};
+    const QImage bmp = SINGLEAA2BMP(a, dbChannel(inverted));
+    QCOMPARE(bmp.size(), QSize(1, 2));
+    QCOMPARE(bmp.pixel(0, 0) & 0xFFFFFF, colour);
+  }
+
+  void linesDoNotClip() {
+    QImage img(10, 10, QImage::Format_RGB32);
+    CLEARBMP(img);
+    SETXLINECOL(2, 11, 3, qRgb(255, 0, 0), img);   // beyond the width: nothing
+    SETYLINECOL(4, -1, 5, qRgb(255, 0, 0), img);   // above the top: nothing
+    SETXLINECOL(0, 10, 10, qRgb(255, 0, 0), img);  // below the bottom: nothing
+    QVERIFY(allWhite(img));
+    SETXLINECOL(2, 10, 3, qRgb(255, 0, 0), img);
+    QCOMPARE(img.pixel(2, 3) & 0xFFFFFF, 0xFF0000u);
+    QCOMPARE(img.pixel(9, 3) & 0xFFFFFF, 0xFF0000u);
+    QCOMPARE(img.pixel(1, 3) & 0xFFFFFF, 0xFFFFFFu);
+  }
+
+  void graphOfSilenceDrawsNothing() {
+    QImage img(50, 60, QImage::Format_RGB32);
+    CLEARBMP(img);
+    const TSINGLEAA silent(50, TSINGLEA(3, 0.0f));
+    TEA2GBMP0(silent, 1, Qt::red, 140, 60, img);
+    QVERIFY(allWhite(img));
+    TSINGLEAA loud = silent;
+    for (auto& c : loud) c[1] = 70;
+    TEA2GBMP0(loud, 1, Qt::red, 140, 60, img);
+    QCOMPARE(img.pixel(25, 30) & 0xFFFFFF, 0xFF0000u);  // half scale at half height
+  }
+
+  void compositionFlipsAndCropsTheBand() {
+    const Geometry g = smallGeometry();
+    LayerSet ilu;
+    INITILU(ilu, g);
+    // a matrix of 256 bins whose row b has the colour b: rows 64..255 are shown
+    ilu.MBMP = QImage(4, 256, QImage::Format_RGB32);
+    for (int b = 0; b < 256; ++b)
+      for (int x = 0; x < 4; ++x) ilu.MBMP.setPixel(x, b, qRgb(b, 0, 0));
+    TCH ch;
+    ch.LFB = 64;
+    ch.HFB = 256;  // F2 = FMAX: the top row shows bin BMAX - 1
+    ILUBMPS2IBMP(ilu, ch, g);
+    QCOMPARE(qRed(ilu.IBMP.pixel(0, 0)), 255);
+    QCOMPARE(qRed(ilu.IBMP.pixel(g.GX - 1, g.GY - 1)), 64 + (256 - 64) / g.GY);
+    QCOMPARE(qRed(ilu.IBMP.pixel(10, g.GY / 2)), 255 - (g.GY / 2) * (256 - 64) / g.GY);
+  }
+
+  void stripMarkIsAtLeastThreePixels() {
+    const Geometry g = smallGeometry();
+    LayerSet ilu;
+    INITILU(ilu, g);
+    TCH ch;
+    ch.WH.DCSIZE = 48000LL * 3600;  // an hour
+    ch.WH.FMAX = 24000;
+    ch.T1 = 48000LL * 1800;
+    ch.DT = 512;
+    ch.F1 = 1000;
+    ch.F2 = 1010;
+    PLOTNIMGS(ilu, ch, g);
+    int marked = 0;
+    for (int x = 0; x < ilu.PNIX.width(); ++x) marked += (ilu.PNIX.pixel(x, 0) & 0xFFFFFF) == 0x0000FF;
+    QCOMPARE(marked, 3);
+    int rows = 0;
+    for (int y = 0; y < ilu.PNIY.height(); ++y) rows += (ilu.PNIY.pixel(0, y) & 0xFFFFFF) == 0x0000FF;
+    QCOMPARE(rows, 3);
+  }
+
+  void wholeSelectionIsNotDrawn() {
+    const Geometry g = smallGeometry();
+    LayerSet ilu;
+    INITILU(ilu, g);
+    QImage img(g.GX0 + g.GX, g.GY, QImage::Format_RGB32);
+    CLEARBMP(img);
+    SHOWSELECTION(ilu, g, img);
+    QVERIFY(allWhite(img));
+    ilu.sel.SX1 = g.GX0 + 20;
+    SHOWSELECTION(ilu, g, img);
+    QCOMPARE(img.pixel(g.GX0 + 20, 50) & 0xFFFFFF, 0xFF0000u);
+  }
+};
+
+QTEST_MAIN(RenderTest)
+#include "render_test.moc"

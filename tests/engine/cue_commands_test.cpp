@@ -1,0 +1,71 @@
+// Visualizations from audio files and profiles applied to visualization files,
+// on the demo project (its soundscapes, no field recordings).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "demo/demo_project.h"
+#include "files/object_files.h"
+#include "files/profiles.h"
+#include "project/default_settings.h"
+#include "scripted_ui.h"
+#include "temp_dir.h"
+#include "util/messages.h"
+#include "view/cue_commands.h"
+
+namespace stridula {
+namespace {
+using testing::ScriptedUI;
+using testing::TempDir;
+
+class CueCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st.setAppPath(tmp.dir() + "app");
+    writeDefaultSettings(st.GSETDIR, st.geometry, true);
+    ASSERT_TRUE(createDemoProject(st, tmp.dir(), "").has_value());
+  }
+  TempDir tmp;
+  ScriptedUI ui;
+  AppState st{ui};
+  const std::vector<std::string> files{"Soundscapes\\Dawn Chorus.wav", "Soundscapes\\Meadow Crickets.wav",
+                                       "Soundscapes\\Night Pond.wav"};
+};
+
+TEST_F(CueCommandsTest, CreatesOneVisualizationPerRecordingWithTheInitProfile) {
+  EXPECT_EQ(WAVES2CUES(st, files), 3);
+  TCUE cue;
+  ASSERT_TRUE(READCUE(st, "Soundscapes\\Night Pond.vis", cue));
+  TCH init;
+  READCUEP(st, "Init.visp", init);
+  EXPECT_EQ(cue.CH.ROOT.str(), "Soundscapes\\Night Pond.wav");
+  EXPECT_EQ(cue.CH.DFTWW, init.DFTWW);
+  EXPECT_EQ(cue.CH.WH.DCSIZE, 12 * 48000);
+  ASSERT_FALSE(ui.progress.empty());
+  EXPECT_EQ(ui.progress.back().itemsFound, 3);
+  EXPECT_FALSE(st.GFGEN);
+}
+
+TEST_F(CueCommandsTest, RefusesWithoutInitProfile) {
+  std::filesystem::remove(st.GPR.SETDIR.str() + "Init.visp");
+  EXPECT_EQ(WAVES2CUES(st, files), 0);
+  EXPECT_EQ(ui.messages.back(), K2S("pfin"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(st.GPR.CUEDIR.str()), {}), 1);  // the demo .vis only
+}
+
+TEST_F(CueCommandsTest, AppliesAPaletteAndCountsTheList) {
+  ASSERT_EQ(WAVES2CUES(st, files), 3);
+  SettingsTable t{{"Visualization Profile", "No change", {}}, {"Color Palette", "Hot", {}}};
+  EXPECT_EQ(APPLYCUEP(st, {"Soundscapes\\Dawn Chorus.vis", "Soundscapes\\Missing.vis"}, t), 1);
+  EXPECT_EQ(ui.messages.back(), "2 items processed!");
+  TCUE changed, untouched;
+  ASSERT_TRUE(READCUE(st, "Soundscapes\\Dawn Chorus.vis", changed));
+  ASSERT_TRUE(READCUE(st, "Soundscapes\\Night Pond.vis", untouched));
+  TECP hot;
+  ASSERT_TRUE(READECP(st, "Hot.colp", hot));
+  EXPECT_EQ(changed.CH.ECP, hot);
+  EXPECT_NE(untouched.CH.ECP, hot);
+}
+
+}  // namespace
+}  // namespace stridula
