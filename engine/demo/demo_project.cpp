@@ -7,12 +7,18 @@
 #include <random>
 
 #include "audio/wave_access.h"
+#include "coords/coords.h"
+#include "database/annotation_tables.h"
 #include "files/object_files.h"
 #include "project/default_settings.h"
 #include "project/project.h"
+#include "spectral/matrix.h"
+#include "terminals/scanning.h"
+#include "terminals/terminal_lifecycle.h"
 #include "util/files.h"
 #include "util/paths.h"
 #include "view/channel_ops.h"
+#include "view/navigation.h"
 
 namespace stridula {
 namespace {
@@ -113,6 +119,57 @@ bool writeMonoWave(UI& ui, const std::string& path, const std::vector<std::int32
   return INITWAVEFILE(path, wh) && WRITEFULLTRACK(ui, path, samples, 1, wh);
 }
 
+// Cuts "Crickets\Chirp.trm" from the first chirp of the meadow soundscape,
+// with thresholds set from the chirp's own loudness, and writes the table of
+// its scan over every soundscape as "Soundscapes.csv".
+void cutAndScan(AppState& st, const DemoSoundscape& meadow, const std::vector<std::string>& waves) {
+  const std::string wave = "Soundscapes\\" + meadow.name;
+  const DemoCall& call = meadow.calls.front();
+  TCH view;
+  if (!INITCH(st, view, wave)) return;
+  const std::int64_t t1 = static_cast<std::int64_t>(call.start * kRate);
+  const std::int64_t dt = static_cast<std::int64_t>(call.length * kRate);
+  view.DT = std::max<std::int64_t>(4 * dt, view.DFTWW);
+  view.T1 = std::max<std::int64_t>(t1 + dt / 2 - view.DT / 2, 0);
+  AUTOCORRECT(view, st.geometry);
+  st.GCUE = std::make_unique<TCUE>();
+  st.GCUE->CH = view;
+
+  // The loudest cell of the chirp's box sets the thresholds.
+  MappedFile audio = MappedFile::openRead(joinPath(st.GPR.WAVEDIR.str(), wave));
+  SpectralContext ctx;
+  FGENA(view, false, SpectralSource{&audio, st.GCCAL}, st.GTFA, st.GTEA, ctx);
+  float loudest = 0;
+  const std::int32_t lo = F2B(call.lowHz - 200, view), hi = F2B(call.highHz + 200, view);
+  const std::int64_t x0 = T2X(t1, view, st.geometry), x1 = T2X(t1 + dt, view, st.geometry);
+  for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < std::min<std::int64_t>(x1, st.GTFA.size()); ++x)
+    for (std::int32_t b = std::max(lo, 0); b < std::min<std::int32_t>(hi, st.GTFA[x].size()); ++b)
+      loudest = std::max(loudest, st.GTFA[x][b]);
+
+  TTINST inst;
+  INITTINST(inst);
+  inst.WAVE = wave;
+  inst.CCH = 1;
+  inst.ICOO.T1 = static_cast<std::int32_t>(t1);
+  inst.ICOO.DT = static_cast<std::int32_t>(dt);
+  inst.ICOO.FTOP = call.highHz + 200;
+  inst.ICOO.DF = call.highHz - call.lowHz + 400;
+  const bool made = CREATEVMOD(st, inst, "Crickets\\Chirp.trm", [&](TMH& mh) {
+    mh.THP = std::round(loudest - 15.0);
+    mh.THN = std::round(loudest - 40.0);
+    mh.BGND = 0;  // the chirp's box is a few bins high: compare its shape only
+    mh.SMOOTH = 5;
+    mh.PRCTH = 0.1;  // one hit per chirp
+  });
+  st.GCUE.reset();
+  st.GTFA.clear();
+  st.GTEA.clear();
+  if (!made) return;
+  SCANFILESTIL(st, {"Crickets\\Chirp.trm"}, waves);
+  ADDTISR2DB(st, "Soundscapes.csv", st.TISR);
+  ENDTISCAN(st);
+}
+
 }  // namespace
 
 std::vector<DemoSoundscape> demoSoundscapes() { return {meadow(), dawn(), pond()}; }
@@ -128,7 +185,12 @@ std::optional<std::string> createDemoProject(AppState& st, const std::string& pa
   const std::string waves = st.GPR.WAVEDIR.str();
   const std::string soundscapes = joinPath(waves, "Soundscapes");
   FORCEDIRECTORIES(soundscapes);
-  for (const auto& s : demoSoundscapes()) writeMonoWave(st.ui(), joinPath(soundscapes, s.name), s.samples);
+  const std::vector<DemoSoundscape> generated = demoSoundscapes();
+  std::vector<std::string> names;
+  for (const auto& s : generated) {
+    writeMonoWave(st.ui(), joinPath(soundscapes, s.name), s.samples);
+    names.push_back("Soundscapes\\" + s.name);
+  }
 
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -141,6 +203,7 @@ std::optional<std::string> createDemoProject(AppState& st, const std::string& pa
 
   TCH ch;
   if (INITCH(st, ch, "Soundscapes\\Meadow Crickets.wav")) WRITECUE(st, "Meadow Crickets.vis", ch);
+  cutAndScan(st, generated.front(), names);
   return st.GPR.PRJFILE.str();
 }
 

@@ -32,7 +32,9 @@ std::vector<DemoSoundscape> demoSoundscapes();
 
 // Creates parentDir/"Stridula Demo"/ and opens it in st: the soundscapes in
 // Waves/Soundscapes/, every file of recordingsDir (when it exists) in
-// Waves/Field Recordings/, and "Meadow Crickets.vis". Returns the project file;
+// Waves/Field Recordings/, "Meadow Crickets.vis", the terminal
+// "Crickets\Chirp.trm" cut from the first chirp, and the table of its scan
+// over the soundscapes, "Soundscapes.csv" among the terminal annotations. Returns the project file;
 // nullopt when the project cannot be created (CREATEPROJECT reports).
 std::optional<std::string> createDemoProject(AppState& st, const std::string& parentDir,
                                              const std::string& recordingsDir);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "database/annotation_tables.h"
 #include "demo/demo_project.h"
 #include "files/object_files.h"
 #include "files/profiles.h"
@@ -69,3 +70,28 @@ TEST_F(CueCommandsTest, AppliesAPaletteAndCountsTheList) {
 
 }  // namespace
 }  // namespace stridula
+
+namespace {
+
+// The demo's terminal, cut from the first chirp, finds every chirp of the
+// meadow soundscape once and nothing in the other soundscapes.
+TEST(DemoProject, HoldsATerminalAndTheTableOfItsScan) {
+  stridula::testing::TempDir tmp;
+  stridula::testing::ScriptedUI ui;
+  stridula::AppState st{ui};
+  ASSERT_TRUE(stridula::createDemoProject(st, tmp.dir(), "").has_value());
+  stridula::TISQ hits;
+  stridula::EXTRACTTISRBYNAME(st, "Soundscapes.csv", hits);
+  std::vector<double> chirps;
+  const auto soundscapes = stridula::demoSoundscapes();
+  for (const auto& c : soundscapes.front().calls)
+    if (c.lowHz < 6000) chirps.push_back(c.start);
+  ASSERT_EQ(hits.size(), chirps.size());
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    EXPECT_EQ(hits[i].WAVE, "Soundscapes\\Meadow Crickets.wav");
+    EXPECT_EQ(hits[i].TRMNAME, "Crickets\\Chirp.trm");
+    EXPECT_NEAR(hits[i].ICOO.T1 / 48000.0, chirps[i], 0.05) << i;
+  }
+}
+
+}  // namespace
