@@ -136,9 +136,15 @@ void distanceCurve(const std::vector<PreparedPoint>& points, bool negative, cons
                    std::vector<double>& sums, double* out) {
   sums.assign(static_cast<std::size_t>(n), 0.0);
   const bool pruned = mh.CORR == 1;
-  for (const auto& p : points) {
-    const float* row = rows.data() + static_cast<std::int64_t>(p.row) * width + (p.x + n0 - b0);
-    addDistances(sums.data(), row, n, p.z, pruned, negative);
+  // Offsets in tiles whose sums stay in the first-level cache while every
+  // point is added; each sum still takes its points in point order.
+  constexpr std::int64_t kTile = 1024;
+  for (std::int64_t t0 = 0; t0 < n; t0 += kTile) {
+    const std::int64_t len = std::min(kTile, n - t0);
+    for (const auto& p : points) {
+      const float* row = rows.data() + static_cast<std::int64_t>(p.row) * width + (p.x + n0 - b0) + t0;
+      addDistances(sums.data() + t0, row, len, p.z, pruned, negative);
+    }
   }
   const double count = static_cast<double>(points.size());
   for (std::int64_t k = 0; k < n; ++k) out[k] = sums[static_cast<std::size_t>(k)] / count * weight * c0;
