@@ -100,7 +100,10 @@ std::string folderOfWave(const AppState& st, const std::string& wave) {
 
 }  // namespace
 
-void INITPISCAN(AppState& st) { st.PISR.clear(); }
+void INITPISCAN(AppState& st) {
+  st.PISR.clear();
+  st.GCFSCAN = true;  // the terminal matcher runs while it is set
+}
 
 void INITFBVECTORS(const AppState& st, PredicateFeedback& fb) {
   const auto gx = static_cast<std::size_t>(std::max(st.geometry.GX, 1));
@@ -185,6 +188,7 @@ bool CREATEPISR(AppState& st, const std::vector<std::string>& predicates, const 
   ProgressReporter& progress = st.progress();
   progress.INITSP(waves, "Scanning...");
   st.GCFBATCHSCAN = true;
+  INITPISCAN(st);
   const auto loaded = loadPredicates(st, predicates);
   std::int64_t total = 0;
   bool ok = true, stopped = false;

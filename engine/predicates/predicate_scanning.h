@@ -30,7 +30,7 @@ struct PredicateFeedback {
 // nothing when unset).
 using FeedbackPainter = std::function<void(const PredicateFeedback&)>;
 
-// Empties PISR.
+// Empties PISR and sets GCFSCAN (the window scans run while it is set).
 void INITPISCAN(AppState& st);
 // Sizes both vectors to GX and zeroes them; the freeing form shrinks them to
 // one zero element.
