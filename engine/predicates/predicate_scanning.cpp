@@ -130,8 +130,8 @@ bool SCANSCREENP(AppState& st, const TPREDICATE& p, const FeedbackPainter& paint
   const ScanEnvironment env = ScanEnvironment::from(st);
   ScanContext ctx;
   ctx.ui = &st.ui();
-  GENPISR(st, r, matcherHits(env, ctx), view.ROOT.str(), p, view.WH.OFFSET, view.T1, view.T1 + view.DT,
-          view.WH.DCSIZE, view.CCH);
+  GENPISR(st, r, matcherHits(env, ctx), view.ROOT.str(), p, view.WH.OFFSET, view.T1, view.T1 + view.DT, view.WH.DCSIZE,
+          view.CCH);
   if (paint) paint(fb);
   FREEFBVECTORS(fb);
   st.ui().message("Instances Found: " + std::to_string(st.PISR.size()));

@@ -113,8 +113,8 @@ void VALIDATEINSTANCE(Resolution& r, std::size_t seed, std::int32_t master, std:
   if (!PIISVALID(s, p)) s.FALSIFIED = true;
 }
 
-void EXPANDNODE(Resolution& r, const HitSource& source, std::int32_t node, const TPREDICATE& p,
-                const TLONGINTA& ply, const std::string& wave, std::int64_t tmax, std::int64_t cch) {
+void EXPANDNODE(Resolution& r, const HitSource& source, std::int32_t node, const TPREDICATE& p, const TLONGINTA& ply,
+                const std::string& wave, std::int64_t tmax, std::int64_t cch) {
   const std::size_t count = r.TMPPISR.size();
   const int first = FIRSTKINPLY(p, ply), last = LASTKINPLY(p, ply);
   const auto& firstTerminal = static_cast<std::size_t>(first) < p.TIL.size() ? p.TIL[first] : nullptr;

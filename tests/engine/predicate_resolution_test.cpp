@@ -104,9 +104,8 @@ std::vector<int> starts(const TPISET& s) {
 
 TEST(Resolution, OneRootMakesAnInstanceOfEveryHitInTheSeedWindow) {
   const TPREDICATE p = predicate({{"a.trm", "a@0", "", 0, 400}});
-  const auto res = resolve(p, {hit("a.trm", 9000, 0.7), hit("a.trm", 100, 0.3), hit("b.trm", 500, 0.1),
-                               hit("a.trm", 20000, 0.5)},
-                           0, 10000);
+  const auto res = resolve(
+      p, {hit("a.trm", 9000, 0.7), hit("a.trm", 100, 0.3), hit("b.trm", 500, 0.1), hit("a.trm", 20000, 0.5)}, 0, 10000);
   ASSERT_EQ(starts(res.found), (std::vector<int>{100, 9000}));
   for (const auto& e : res.found) {
     ASSERT_EQ(e.PISQ.size(), 1u);
@@ -127,9 +126,8 @@ TEST(Resolution, SecondRootMustStartWithinItsToleranceWindow) {
     std::vector<int> starts;
     int bMode;  // of the instance seeded by A
   } cases[] = {
-      {900, 0, {5000}, 0},        {1100, 0, {5000}, 0},
-      {1101, 0, {}, -1},          {899, 0, {}, -1},
-      {1101, 1, {5000, 5101}, 1},  // A's seed with B missing, and B's seed with A missing
+      {900, 0, {5000}, 0}, {1100, 0, {5000}, 0},       {1101, 0, {}, -1},
+      {899, 0, {}, -1},    {1101, 1, {5000, 5101}, 1},  // A's seed with B missing, and B's seed with A missing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
@@ -237,8 +235,8 @@ TEST(Resolution, ChildrenArePlacedFromTheInstanceFoundForTheirParent) {
                                   {"c.trm", "c@1000", "r@0", 1000, 400},
                                   {"d.trm", "d@2000", "r@0", 2000, 400},
                                   {"g.trm", "g@1500", "c@1000", 1500, 40}});
-  const auto res = resolve(p, {hit("r.trm", 5000, 0.8), hit("c.trm", 6060, 0.4), hit("d.trm", 7000, 0.2),
-                               hit("g.trm", 6565, 0.4, 40)});
+  const auto res = resolve(
+      p, {hit("r.trm", 5000, 0.8), hit("c.trm", 6060, 0.4), hit("d.trm", 7000, 0.2), hit("g.trm", 6565, 0.4, 40)});
   ASSERT_EQ(res.found.size(), 1u);
   const TPINST& e = res.found[0];
   EXPECT_EQ(e.PISQ[1].PCI.TRELATIVE, 1060);
