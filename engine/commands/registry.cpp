@@ -4,6 +4,7 @@
 
 #include "audio/audio_commands.h"
 #include "database/database_commands.h"
+#include "predicates/predicate_scanning.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_commands.h"
 #include "util/files.h"
@@ -95,6 +96,7 @@ const CommandRegistry& commandRegistry() {
     CommandRegistry r;
     registerAudioCommands(r);
     registerDatabaseCommands(r);
+    registerPredicateScanCommands(r);
     registerScanCommands(r);
     registerTerminalCommands(r);
     registerVisualizationCommands(r);

@@ -1,10 +1,6 @@
 #include "terminals/scanning.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 #include "audio/wave_header.h"
 #include "commands/registry.h"
@@ -13,6 +9,7 @@
 #include "files/object_files.h"
 #include "state/app_state.h"
 #include "state/progress.h"
+#include "terminals/file_workers.h"
 #include "ui/ui.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -37,68 +34,19 @@ void scanOneFile(const ScanEnvironment& env, const TTILA& groups, const std::str
     for (std::int64_t c = 1; c <= wh.NOC; ++c) GENTISR(env, wave, 0, wh.DCSIZE, c, group, out.hits, ctx);
 }
 
-unsigned workerCount(const AppState& st, std::size_t files) {
-  unsigned n = st.jobs ? st.jobs : std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(files, 1)));
-}
-
-// Scans the files on worker threads and hands each file's result to `done`
-// on the calling thread, in file order. `done` returns false to stop: files
-// not yet handed over are then dropped (workers stop at their next check of
-// the keep-running flag, which the caller has cleared).
+// Scans the files on worker threads (each with its own buffers) and hands
+// each file's result to `done` on the calling thread, in file order.
 template <typename Done>
 void scanFilesInOrder(AppState& st, const std::vector<std::string>& waves, Done done) {
   const ScanEnvironment env = ScanEnvironment::from(st);
   const TTILA groups = st.TISA;  // shared read-only by the workers
-  std::vector<std::optional<FileScan>> results(waves.size());
-  std::mutex m;
-  std::condition_variable ready;
-  std::size_t nextTask = 0;
-  bool cancelled = false;
-
-  auto work = [&] {
-    ScanContext ctx;
-    for (;;) {
-      std::size_t i;
-      {
-        std::lock_guard<std::mutex> lock(m);
-        if (cancelled || nextTask >= waves.size()) return;
-        i = nextTask++;
-      }
-      FileScan scan;
-      scanOneFile(env, groups, waves[i], ctx, scan);
-      {
-        std::lock_guard<std::mutex> lock(m);
-        results[i] = std::move(scan);
-      }
-      ready.notify_all();
-    }
-  };
-  const unsigned workers = workerCount(st, waves.size());
-  std::vector<std::thread> pool;
-  for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
-
-  for (std::size_t i = 0; i < waves.size(); ++i) {
-    std::optional<FileScan> scan;
-    if (workers == 1) {
-      ScanContext ctx;
-      scan.emplace();
-      scanOneFile(env, groups, waves[i], ctx, *scan);
-    } else {
-      std::unique_lock<std::mutex> lock(m);
-      ready.wait(lock, [&] { return results[i].has_value(); });
-      scan = std::move(results[i]);
-      results[i].reset();
-    }
-    if (!done(i, *scan)) {
-      {
-        std::lock_guard<std::mutex> lock(m);
-        cancelled = true;
-      }
-      break;
-    }
-  }
-  for (auto& t : pool) t.join();
+  runFilesInOrder<FileScan>(
+      fileWorkerCount(st.jobs, waves.size()), waves.size(),
+      [&](std::size_t i, FileScan& scan) {
+        ScanContext ctx;
+        scanOneFile(env, groups, waves[i], ctx, scan);
+      },
+      done);
 }
 
 std::string folderOfWave(const AppState& st, const std::string& wave) {

@@ -1,0 +1,257 @@
+#include "predicates/predicate_scanning.h"
+
+#include "audio/wave_access.h"
+#include "audio/wave_header.h"
+#include "commands/registry.h"
+#include "commands/settings_table.h"
+#include "database/annotation_tables.h"
+#include "files/object_files.h"
+#include "predicates/predicate_structure.h"
+#include "predicates/resolution.h"
+#include "sequences/instance_sorting.h"
+#include "state/app_state.h"
+#include "state/progress.h"
+#include "terminals/file_workers.h"
+#include "terminals/matching.h"
+#include "ui/ui.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/paths.h"
+
+namespace stridula {
+namespace {
+
+// A predicate read with its terminals; `ok` false when either failed.
+struct LoadedPredicate {
+  TPREDICATE p;
+  bool ok = false;
+};
+
+std::vector<LoadedPredicate> loadPredicates(AppState& st, const std::vector<std::string>& names) {
+  std::vector<LoadedPredicate> out(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    DeferredMessages quiet;  // read failures are reported per file as "fre"
+    UI& ui = st.ui();
+    st.setUI(quiet);
+    out[i].ok = READPREDICATE(st, names[i], out[i].p) && CREATETIL(st, out[i].p);
+    st.setUI(ui);
+  }
+  return out;
+}
+
+// The results of one file: the accepted instances of every resolution (one
+// per predicate and channel, in that order), unsorted.
+struct FilePredicates {
+  bool headerRead = false;
+  std::vector<std::vector<TPISET>> perPredicate;  // [predicate][channel]
+  DeferredMessages messages;
+};
+
+void resolveFile(const ScanEnvironment& env, const std::vector<LoadedPredicate>& predicates, const std::string& wave,
+                 FilePredicates& out) {
+  TWH wh;
+  out.perPredicate.resize(predicates.size());
+  out.headerRead = readWaveHeaderFile(joinPath(env.waveDir, wave), env.rawSettings, wh, out.messages);
+  if (!out.headerRead) return;
+  ScanContext ctx;
+  ctx.ui = &out.messages;
+  const HitSource hits = matcherHits(env, ctx);
+  Resolution r;
+  for (std::size_t j = 0; j < predicates.size(); ++j) {
+    if (!predicates[j].ok) continue;
+    for (std::int64_t c = 1; c <= wh.NOC; ++c) {
+      out.perPredicate[j].emplace_back();
+      resolvePredicate(r, hits, wave, predicates[j].p, wh.OFFSET, 0, wh.DCSIZE, wh.DCSIZE, c,
+                       out.perPredicate[j].back());
+    }
+  }
+}
+
+// Adds one file's results to PISR as the sequential scan does: a "fre" for
+// every predicate that could not be read, a sort after every resolution.
+void collect(AppState& st, const std::vector<LoadedPredicate>& predicates, FilePredicates& file) {
+  file.messages.replay(st.ui());
+  if (!file.headerRead) return;
+  for (std::size_t j = 0; j < predicates.size(); ++j) {
+    if (!predicates[j].ok) {
+      EEE(st.ui(), "fre");
+      continue;
+    }
+    for (const TPISET& found : file.perPredicate[j]) {
+      st.PISR.insert(st.PISR.end(), found.begin(), found.end());
+      SORTBYTIMEPISR(st);
+    }
+  }
+}
+
+template <typename Done>
+void resolveFilesInOrder(AppState& st, const std::vector<LoadedPredicate>& predicates,
+                         const std::vector<std::string>& waves, Done done) {
+  const ScanEnvironment env = ScanEnvironment::from(st);
+  runFilesInOrder<FilePredicates>(
+      fileWorkerCount(st.jobs, waves.size()), waves.size(),
+      [&](std::size_t i, FilePredicates& out) { resolveFile(env, predicates, waves[i], out); }, done);
+}
+
+std::string folderOfWave(const AppState& st, const std::string& wave) {
+  const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
+  return sub.empty() ? sub : sub + "\\";
+}
+
+}  // namespace
+
+void INITPISCAN(AppState& st) {
+  st.PISR.clear();
+  st.GCFSCAN = true;  // the terminal matcher runs while it is set
+}
+
+void INITFBVECTORS(const AppState& st, PredicateFeedback& fb) {
+  const auto gx = static_cast<std::size_t>(std::max(st.geometry.GX, 1));
+  fb.FLCSA.assign(gx, 0.0);
+  fb.SLCSA.assign(gx, 0.0);
+}
+
+void FREEFBVECTORS(PredicateFeedback& fb) {
+  fb.FLCSA.assign(1, 0.0);
+  fb.SLCSA.assign(1, 0.0);
+}
+
+bool SCANSCREENP(AppState& st, const TPREDICATE& p, const FeedbackPainter& paint) {
+  if (!st.GCUE) return false;
+  const TCH view = st.GCUE->CH;
+  if (!COMPATIBLEWFILECH(st, view.ROOT.str(), p.CH, p.ICOO.DT)) return false;
+  BusyCursor busy(st.ui());
+  INITPISCAN(st);
+  PredicateFeedback fb;
+  INITFBVECTORS(st, fb);
+  Resolution r;
+  r.PFEEDBACK = true;
+  r.feedback = {&fb.FLCSA, view, st.geometry, p.PH.NOK ? 1.0 / p.PH.NOK : 0.0};
+  const ScanEnvironment env = ScanEnvironment::from(st);
+  ScanContext ctx;
+  ctx.ui = &st.ui();
+  GENPISR(st, r, matcherHits(env, ctx), view.ROOT.str(), p, view.WH.OFFSET, view.T1, view.T1 + view.DT, view.WH.DCSIZE,
+          view.CCH);
+  if (paint) paint(fb);
+  FREEFBVECTORS(fb);
+  st.ui().message("Instances Found: " + std::to_string(st.PISR.size()));
+  return true;
+}
+
+bool SCANSCREENPIL(AppState& st, const std::vector<std::string>& predicates) {
+  if (!st.GCUE) return false;
+  BusyCursor busy(st.ui());
+  INITPISCAN(st);
+  const TCH view = st.GCUE->CH;
+  const ScanEnvironment env = ScanEnvironment::from(st);
+  ScanContext ctx;
+  ctx.ui = &st.ui();
+  Resolution r;
+  for (const auto& name : predicates) {
+    TPREDICATE p;
+    if (READPREDICATE(st, name, p) && CREATETIL(st, p))
+      GENPISR(st, r, matcherHits(env, ctx), view.ROOT.str(), p, view.WH.OFFSET, view.T1, view.T1 + view.DT,
+              view.WH.DCSIZE, view.CCH);
+    else
+      EEE(st.ui(), "fre");
+  }
+  if (!st.GMON) st.ui().message("Instances Found: " + std::to_string(st.PISR.size()));
+  return true;
+}
+
+void SCANFILEPIL(AppState& st, const std::vector<std::string>& predicates, const std::string& wave) {
+  SCAN4PI(st, predicates, {wave});
+}
+
+void SCAN4PI(AppState& st, const std::vector<std::string>& predicates, const std::vector<std::string>& waves) {
+  INITPISCAN(st);
+  const auto loaded = loadPredicates(st, predicates);
+  resolveFilesInOrder(st, loaded, waves, [&](std::size_t, FilePredicates& file) {
+    collect(st, loaded, file);
+    return true;
+  });
+}
+
+bool CREATEPISR(AppState& st, const std::vector<std::string>& predicates, const std::vector<std::string>& waves,
+                const SettingsTable& settings) {
+  if (predicates.empty() || waves.empty()) return false;
+  if (settings.valueOr("Save Mode", "Automatic") != "Automatic") {
+    SCAN4PI(st, predicates, waves);
+    return SAVEPISRAS(st, "Predicate-Annotations " + std::to_string(st.PISR.size()) + " Items.csv", st.PISR);
+  }
+  std::string folder;
+  if (!OUTDIRDLG(st.ui(), "Search", folder)) return false;
+  if (!isContainedName(folder)) {
+    st.ui().message("Name not valid: " + folder);
+    return false;
+  }
+  ProgressReporter& progress = st.progress();
+  progress.INITSP(waves, "Scanning...");
+  st.GCFBATCHSCAN = true;
+  INITPISCAN(st);
+  const auto loaded = loadPredicates(st, predicates);
+  std::int64_t total = 0;
+  bool ok = true, stopped = false;
+  resolveFilesInOrder(st, loaded, waves, [&](std::size_t i, FilePredicates& file) {
+    progress.SHOWCFILE(waves[i]);
+    INITPISCAN(st);
+    collect(st, loaded, file);
+    if (!st.GCFBATCHSCAN) {
+      stopped = true;
+      return false;
+    }
+    if (!st.PISR.empty()) {
+      const std::string name = folder + folderOfWave(st, waves[i]) + EXTRACTCFN(waves[i]) + ".csv";
+      ok = ADDPISR2DB(st, name, st.PISR) && ok;
+      total += static_cast<std::int64_t>(st.PISR.size());
+    }
+    progress.UPDATESP(waves[i]);
+    progress.SHOWFEEDBACK();
+    return true;
+  });
+  st.GCFBATCHSCAN = false;
+  if (stopped) {
+    EEE(st.ui(), "sa");
+    return false;
+  }
+  progress.SHOWSCANRESULTS(total);
+  return ok;
+}
+
+bool MONADDPISR2DB(AppState& st, const std::string& wave) {
+  const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
+  const std::string name =
+      "Monitoring\\" + sub + "_" + EXTRACTCFN(wave) + "\\n_" + std::to_string(st.PISR.size()) + ".csv";
+  return ADDPISR2DB(st, name, st.PISR);
+}
+
+void DELNTHPI(AppState& st, std::size_t n) {
+  if (n >= st.PISR.size()) return;
+  st.PISR[n] = st.PISR.back();
+  st.PISR.pop_back();
+}
+
+bool DELSPI(AppState& st) {
+  if (!st.GCUE || st.PISR.empty()) return false;
+  const std::size_t before = st.PISR.size();
+  std::size_t i = 0;
+  while (i < st.PISR.size()) {
+    if (st.PISR[i].STATE == 4)
+      DELNTHPI(st, i);
+    else
+      ++i;
+  }
+  return st.PISR.size() != before;
+}
+
+void registerPredicateScanCommands(CommandRegistry& registry) {
+  registry.add({"Scan Audio Files (P)", 3, ObjectSet::Predicates, ObjectSet::Waves,
+                [](AppState&, const CommandInput&) {
+                  SettingsTable t;
+                  t.add({"Save Mode", "Automatic", {"Automatic", "Single Table"}});
+                  return t;
+                },
+                [](AppState& st, const CommandInput& in) { return CREATEPISR(st, in.a, in.b, in.settings); }});
+}
+
+}  // namespace stridula
