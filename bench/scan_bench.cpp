@@ -6,10 +6,13 @@
 //
 // Usage: stridula_scan_bench [MINUTES=60]    (prints one line per figure)
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -122,9 +125,18 @@ int main(int argc, char** argv) {
   const double minutes = argc > 1 ? std::stod(argv[1]) : 60.0;
   const std::string dir = (fs::temp_directory_path() / "stridula-scan-bench/").string();
   fs::create_directories(dir);
-  const std::string wave = "long.wav";
-  if (!fs::exists(dir + wave) || fs::file_size(dir + wave) != 44 + static_cast<std::uintmax_t>(minutes * 60 * kSps * 2))
-    writeRecording(dir + wave, minutes);
+  const std::string wave = "long" + std::to_string(static_cast<int>(minutes)) + ".wav";
+  if (!fs::exists(dir + wave)) {
+    // Written by a child process, so that its pages do not count in this
+    // process's peak memory.
+    const pid_t child = fork();
+    if (child == 0) {
+      writeRecording(dir + wave, minutes);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
   NullUI ui;
   AppState st(ui);
   const TTIL group = terminals(dir, wave, st.geometry);
@@ -155,7 +167,8 @@ int main(int argc, char** argv) {
     for (std::int64_t b = 0; b < columns; b += width)
       FGENACOLUMNS(ch, ColumnSpan{b, std::min(width, columns - b)}, SpectralSource{&audio, 0.00005}, block, ctx);
     const double cpu = cpuSeconds() - c0;
-    std::printf("matrix only, 1 worker: %.2f CPU-s, %.0f x real time\n", cpu, audioSeconds / cpu);
+    std::printf("matrix only, 1 worker: %.2f CPU-s, %.0f x real time (peak so far %.1f MB)\n", cpu, audioSeconds / cpu,
+                peakRssKb() / 1024.0);
   }
   // The whole scan of the file with the group, one worker.
   TISQ hits;
@@ -164,12 +177,15 @@ int main(int argc, char** argv) {
     const double c0 = cpuSeconds();
     GENTISR(env, wave, 0, frames, 1, group, hits, ctx);
     const double cpu = cpuSeconds() - c0;
-    std::printf("scan (matrix + matching), 1 worker: %.2f CPU-s, %.0f x real time per core, %zu hits\n", cpu,
-                audioSeconds / cpu, hits.size());
+    std::printf(
+        "scan (matrix + matching), 1 worker: %.2f CPU-s, %.0f x real time per core, %zu hits (peak so far %.1f MB)\n",
+        cpu, audioSeconds / cpu, hits.size(), peakRssKb() / 1024.0);
   }
   // Every core: one file per worker.
   {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const char* forced = std::getenv("SCAN_BENCH_WORKERS");
+    const unsigned cores =
+        forced ? static_cast<unsigned>(std::atoi(forced)) : std::max(1u, std::thread::hardware_concurrency());
     const auto w0 = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;
     for (unsigned c = 0; c < cores; ++c)
