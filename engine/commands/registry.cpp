@@ -4,7 +4,9 @@
 
 #include "audio/audio_commands.h"
 #include "database/database_commands.h"
+#include "terminals/model_building.h"
 #include "terminals/scanning.h"
+#include "terminals/terminal_merging.h"
 #include "terminals/terminal_commands.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -96,6 +98,8 @@ const CommandRegistry& commandRegistry() {
     registerDatabaseCommands(r);
     registerScanCommands(r);
     registerTerminalCommands(r);
+    registerModelBuildingCommands(r);
+    registerMergeTerminalCommands(r);
     return r;
   }();
   return registry;
