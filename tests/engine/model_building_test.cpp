@@ -35,7 +35,7 @@ std::vector<std::string> filesBelow(const std::string& folder) {
   return names;
 }
 
-struct ProjectFixture : ::testing::Test {
+struct BuildingFixture : ::testing::Test {
   TempDir tmp;
   ScriptedUI ui;
   AppState st{ui};
@@ -69,7 +69,7 @@ TTERMINAL ladderTerminal() {
   return t;
 }
 
-TEST_F(ProjectFixture, CloneStepsByTheOverlapOfTheEnvironmentHeight) {
+TEST_F(BuildingFixture, CloneStepsByTheOverlapOfTheEnvironmentHeight) {
   const TTERMINAL t = ladderTerminal();
   struct Case {
     double overlap;
@@ -78,17 +78,18 @@ TEST_F(ProjectFixture, CloneStepsByTheOverlapOfTheEnvironmentHeight) {
   // 20 bins high: 80 % overlap steps 4 bins, 100 % or more 1 bin, 1 % or less
   // 99 % of the height (19.8, rounded 20).
   for (const Case c : {Case{80, 4}, Case{100, 1}, Case{150, 1}, Case{1, 20}, Case{-5, 20}}) {
-    const std::string out = "Cloned " + std::to_string(c.step) + " " + std::to_string(int(c.overlap)) + "\\";
+    const std::string folder = "Cloned " + std::to_string(c.step) + " " + std::to_string(int(c.overlap));
+    const std::string out = folder + "\\";
     // Bottom 1000 Hz, top 6000 Hz: the ladder starts where the environment
     // starts at 1000 Hz and stops before ST passes 6000 Hz.
     const int n = CLONETERMINAL(st, t, out, 6000, 1000, c.overlap);
-    const auto names = filesBelow(terminals() + out);
+    const auto names = filesBelow(terminals() + folder);
     ASSERT_EQ(static_cast<int>(names.size()), n) << c.overlap;
     ASSERT_GE(n, 2) << c.overlap;
     std::vector<int> bottoms;
     for (const auto& name : names) {
       TTERMINAL copy;
-      ASSERT_TRUE(READTERMINAL(st, out + name, "FLC", copy));
+      ASSERT_TRUE(READTERMINAL(st, folder + "/" + name, "FLC", copy));
       EXPECT_EQ(copy.MH.ST - copy.MH.SB, 21);
       EXPECT_EQ(copy.MH.MB - copy.MH.SB, 1);
       ASSERT_EQ(copy.PPA.size(), 1u);
@@ -106,7 +107,7 @@ TEST_F(ProjectFixture, CloneStepsByTheOverlapOfTheEnvironmentHeight) {
   EXPECT_TRUE(fs::exists(terminals() + "Cloned 4 80/crickets/tone  1125Hz.trm"));
 }
 
-TEST_F(ProjectFixture, CloneCommandRefusesABottomAtTheTopAndClonesTheList) {
+TEST_F(BuildingFixture, CloneCommandRefusesABottomAtTheTopAndClonesTheList) {
   TTERMINAL t = ladderTerminal();
   ASSERT_TRUE(WRITETERMINAL(st, t.NAME, t));
   SettingsTable s{{"% Overlap", "80", {}}, {"Bottom Frequency Hz", "6000", {}}, {"Top Frequency Hz", "6000", {}}};
@@ -213,7 +214,7 @@ TEST(ModelNormalizing, TimeBasisMovesThePointsToColumnTwo) {
   EXPECT_EQ(narrow.MH.ML, 40);
 }
 
-TEST_F(ProjectFixture, NormalizeCommandWritesTheStepsBackInPlace) {
+TEST_F(BuildingFixture, NormalizeCommandWritesTheStepsBackInPlace) {
   TTERMINAL t = ladderTerminal();
   ASSERT_TRUE(WRITETERMINAL(st, t.NAME, t));
   SettingsTable s{{"Normalize Energy", "TRUE", {}}, {"Set Time-Basis to Zero", "FALSE", {}},
@@ -221,11 +222,13 @@ TEST_F(ProjectFixture, NormalizeCommandWritesTheStepsBackInPlace) {
   ASSERT_TRUE(NORMALIZEFLCS(st, {t.NAME, "missing.trm"}, s));
   TTERMINAL back;
   ASSERT_TRUE(READTERMINAL(st, t.NAME, "FLC", back));
-  // Minimized to the points in columns 5..6 of bin 110, then scaled: 80 -> 140.
-  EXPECT_EQ(back.MH.ML, 11 + 5 - 1);
-  EXPECT_EQ(back.MH.MR, 11 + 6 + 1);
-  EXPECT_EQ(back.MH.MB, 109);
-  EXPECT_EQ(back.MH.MT, 111);
+  // Minimized to the derived points: the loud cell (X 5, bin 110) and the
+  // empty cells within two columns and bins of it, which derive as negative
+  // points (X 3..7, bins 108..112); then scaled: 80 -> 140.
+  EXPECT_EQ(back.MH.ML, 11 + 3 - 1);
+  EXPECT_EQ(back.MH.MR, 11 + 7 + 1);
+  EXPECT_EQ(back.MH.MB, 107);
+  EXPECT_EQ(back.MH.MT, 113);
   EXPECT_EQ(back.MH.THP, 2.0);
   ASSERT_FALSE(back.PPA.empty());
   EXPECT_FLOAT_EQ(static_cast<float>(back.PPA[0].Z), 140);
@@ -233,9 +236,9 @@ TEST_F(ProjectFixture, NormalizeCommandWritesTheStepsBackInPlace) {
 
 // A project with the call recording, the call terminal and a table of its
 // scan hits plus one hit too close to the file start.
-struct HitsFixture : ProjectFixture {
+struct HitsFixture : BuildingFixture {
   void SetUp() override {
-    ProjectFixture::SetUp();
+    BuildingFixture::SetUp();
     stridula::testing::writeCalls(tmp, "P/Waves/calls.wav");
     TTERMINAL t = stridula::testing::callTerminal(st.GPR.WAVEDIR.str(), "calls.wav", "crickets\\call.trm");
     ASSERT_TRUE(WRITETERMINAL(st, "crickets\\call.trm", t));
