@@ -54,8 +54,12 @@ TEST(CliModelBuilding, CutsAtEveryHitAndMergesTheCuts) {
 
   CliRun cut = batch({"Extract Terminals", "--a", "Scan", "--answer", "Directory Name=Found"});
   ASSERT_EQ(cut.status, 0) << cut.err;
-  const auto found = filesBelow(terminals + "Found/Scan/calls");
-  ASSERT_EQ(found.size(), 4u) << "one terminal per planted call";
+  // The automatic scan wrote its table as Scan\Waves\calls.csv: the cuts go to
+  // the table's folder name and base name.
+  ASSERT_TRUE(fs::exists(tmp.dir() + "P/Annotations/Terminal-Annotations/Scan/Waves/calls.csv"));
+  const auto found = filesBelow(terminals + "Found/Waves/calls");
+  EXPECT_EQ(found.size(), 4u) << "one terminal per planted call" << cut.out << cut.err << scan.out;
+  for (auto& f : filesBelow(tmp.dir())) std::cerr << f << "\n";
   for (const auto& name : found) EXPECT_EQ(name.rfind("call ch1 ", 0), 0u) << name;
 
   CliRun snips = batch({"Extract Audio Files (T)", "--a", "Scan", "--set", "Filtered=TRUE", "--answer",
