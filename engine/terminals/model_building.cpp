@@ -396,7 +396,8 @@ int TISR2WAVES(AppState& st, const std::string& outFolder, bool filtered, bool e
     const double f1 = std::max(B2F(mb, t.CH), 0.0);
     const double f2 = std::min(B2F(mt, t.CH), static_cast<double>(wh.FMAX));
     const bool wholeBand = f1 <= 0 && f2 >= wh.FMAX;
-    const std::string name = outFolder + stem(t.NAME.empty() ? inst.TRMNAME : t.NAME) + "_F" + std::to_string(i) + ".wav";
+    const std::string name =
+        outFolder + stem(t.NAME.empty() ? inst.TRMNAME : t.NAME) + "_F" + std::to_string(i) + ".wav";
     if (EXTRACTWAVEFFT(st, f1, f2, lt1, lt1 + length, inst.CCH, wh, false, filtered && !wholeBand, inst.WAVE, name))
       ++written;
   }
@@ -449,7 +450,11 @@ void registerModelBuildingCommands(CommandRegistry& registry) {
                   return s;
                 },
                 [](AppState& st, const CommandInput& in) { return EXTRACTTERMINALS(st, in.a, in.settings); }});
-  registry.add({"Extract Merged Terminals", 3, ObjectSet::Terminals, ObjectSet::Datasets, {},
+  registry.add({"Extract Merged Terminals",
+                3,
+                ObjectSet::Terminals,
+                ObjectSet::Datasets,
+                {},
                 [](AppState& st, const CommandInput& in) { return EXTRACTMERGEDTERMINALS(st, in.a, in.b); }});
   registry.add({"Extract Audio Files (T)", 2, ObjectSet::Datasets, ObjectSet::None,
                 [](AppState&, const CommandInput&) {

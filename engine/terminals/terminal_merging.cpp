@@ -108,8 +108,8 @@ int MERGETSET(AppState& st, TTIL& terminals, const std::string& outFolder, bool 
       else
         APPENDTERMINAL2TIL(terminals[p].get(), rest);
     }
-    const std::string className =
-        "nom" + printed("%3lld", static_cast<long long>(head.MH.NOM)) + " class" + printed("%3lld", static_cast<long long>(c));
+    const std::string className = "nom" + printed("%3lld", static_cast<long long>(head.MH.NOM)) + " class" +
+                                  printed("%3lld", static_cast<long long>(c));
     if (saveMembers) {
       for (std::size_t p : members)
         SAVETIDYNACAST(st, folder + className + "\\" + baseName(terminals[p]->NAME), *terminals[p]);
@@ -176,8 +176,9 @@ bool MERGETERMINALS(AppState& st, std::vector<std::string>& paths, const Setting
   const bool batched = paths.size() > batch;
   const std::string base = folder.substr(0, folder.size() - 1);
   for (std::size_t first = 0, k = 1; first < paths.size(); first += batch, ++k) {
-    const std::vector<std::string> part(paths.begin() + static_cast<std::ptrdiff_t>(first),
-                                        paths.begin() + static_cast<std::ptrdiff_t>(std::min(first + batch, paths.size())));
+    const std::vector<std::string> part(
+        paths.begin() + static_cast<std::ptrdiff_t>(first),
+        paths.begin() + static_cast<std::ptrdiff_t>(std::min(first + batch, paths.size())));
     const std::string out = batched ? base + " batch " + printed("%2lld", static_cast<long long>(k)) + "\\" : folder;
     MERGETERMINALS0(st, out, part, saveMembers, *smin, *smax, *incr);
   }

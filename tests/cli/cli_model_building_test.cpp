@@ -48,8 +48,8 @@ TEST(CliModelBuilding, CutsAtEveryHitAndMergesTheCuts) {
     return runStridula(tmp, args);
   };
 
-  CliRun scan = batch({"Scan Audio Files (T)", "--a", "crickets", "--b", "calls.wav", "--answer",
-                       "Directory Name=Scan"});
+  CliRun scan =
+      batch({"Scan Audio Files (T)", "--a", "crickets", "--b", "calls.wav", "--answer", "Directory Name=Scan"});
   ASSERT_EQ(scan.status, 0) << scan.err;
 
   CliRun cut = batch({"Extract Terminals", "--a", "Scan", "--answer", "Directory Name=Found"});
@@ -62,21 +62,21 @@ TEST(CliModelBuilding, CutsAtEveryHitAndMergesTheCuts) {
   for (auto& f : filesBelow(tmp.dir())) std::cerr << f << "\n";
   for (const auto& name : found) EXPECT_EQ(name.rfind("call ch1 ", 0), 0u) << name;
 
-  CliRun snips = batch({"Extract Audio Files (T)", "--a", "Scan", "--set", "Filtered=TRUE", "--answer",
-                        "Directory Name=Snips"});
+  CliRun snips =
+      batch({"Extract Audio Files (T)", "--a", "Scan", "--set", "Filtered=TRUE", "--answer", "Directory Name=Snips"});
   ASSERT_EQ(snips.status, 0) << snips.err;
   EXPECT_EQ(filesBelow(waves + "Snips/calls"),
             (std::vector<std::string>{"call_F0.wav", "call_F1.wav", "call_F2.wav", "call_F3.wav"}));
 
-  CliRun avg = batch({"Extract Merged Terminals", "--a", "crickets\\call.trm", "--b", "Scan", "--answer",
-                      "Directory Name=Avg"});
+  CliRun avg =
+      batch({"Extract Merged Terminals", "--a", "crickets\\call.trm", "--b", "Scan", "--answer", "Directory Name=Avg"});
   ASSERT_EQ(avg.status, 0) << avg.err;
   EXPECT_TRUE(fs::exists(terminals + "Avg/nom  5 call.trm"));
 
   // The four cuts share their header and rectangles: every pass puts each in
   // exactly one class, and the class counts add up to four.
-  CliRun merge = batch({"Merge Terminals", "--a", "Found", "--set", "Max. Distance=0.2", "--answer",
-                        "Directory Name=Merged"});
+  CliRun merge =
+      batch({"Merge Terminals", "--a", "Found", "--set", "Max. Distance=0.2", "--answer", "Directory Name=Merged"});
   ASSERT_EQ(merge.status, 0) << merge.err;
   for (const char* pass : {"sim 0.10", "sim 0.20"}) {
     const auto classes = filesBelow(terminals + "Merged/" + pass);

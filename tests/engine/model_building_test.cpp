@@ -130,7 +130,7 @@ TEST(ModelNormalizing, MinimizeShrinksTheRectanglesToThePoints) {
   TMH& h = m.MH;
   h.ML = 10, h.MR = 60, h.MB = 20, h.MT = 80, h.SL = 5, h.SR = 65, h.SB = 15, h.ST = 85;
   h.THP = 50, h.THN = 20, h.XINC = h.YINC = 1, h.XRADIUS = h.YRADIUS = 2;
-  m.MA.assign(100, TSINGLEA(128, 30.0f));  // neutral everywhere ...
+  m.MA.assign(100, TSINGLEA(128, 30.0f));                // neutral everywhere ...
   for (int x = 3; x <= 7; ++x) m.MA[h.ML + x][42] = 90;  // ... positive in columns 3..7
   m.MA[h.ML + 5][40] = 5;                                // negative below, near a loud cell
   m.MA[h.ML + 5][44] = 90;
@@ -217,8 +217,8 @@ TEST(ModelNormalizing, TimeBasisMovesThePointsToColumnTwo) {
 TEST_F(BuildingFixture, NormalizeCommandWritesTheStepsBackInPlace) {
   TTERMINAL t = ladderTerminal();
   ASSERT_TRUE(WRITETERMINAL(st, t.NAME, t));
-  SettingsTable s{{"Normalize Energy", "TRUE", {}}, {"Set Time-Basis to Zero", "FALSE", {}},
-                  {"Minimize Terminals", "TRUE", {}}};
+  SettingsTable s{
+      {"Normalize Energy", "TRUE", {}}, {"Set Time-Basis to Zero", "FALSE", {}}, {"Minimize Terminals", "TRUE", {}}};
   ASSERT_TRUE(NORMALIZEFLCS(st, {t.NAME, "missing.trm"}, s));
   TTERMINAL back;
   ASSERT_TRUE(READTERMINAL(st, t.NAME, "FLC", back));
@@ -288,8 +288,8 @@ TEST_F(HitsFixture, ExtractAudioFilesWritesOneSnippetPerHit) {
   ui.inputs.push_back("Snips");
   ASSERT_TRUE(EXTRACTWAVES(st, {"night\\scan.csv"}, {{"Filtered", "TRUE", {}}, {"Expanded", "FALSE", {}}}));
   const std::string out = st.GPR.WAVEDIR.str() + "Snips/scan/";
-  EXPECT_EQ(filesBelow(out), (std::vector<std::string>{"call_F0.wav", "call_F1.wav", "call_F2.wav", "call_F3.wav",
-                                                       "call_F4.wav"}));
+  EXPECT_EQ(filesBelow(out),
+            (std::vector<std::string>{"call_F0.wav", "call_F1.wav", "call_F2.wav", "call_F3.wav", "call_F4.wav"}));
   TWH wh;
   ASSERT_TRUE(READWH(st, "Snips\\scan\\call_F1.wav", wh));
   EXPECT_EQ(wh.DCSIZE, std::max<std::int64_t>(hits[1].ICOO.DT, 512));

@@ -13,7 +13,6 @@
 
 namespace stridula::testing {
 
-
 std::string writeCalls(const TempDir& tmp, const std::string& rel, std::uint32_t seed,
                        const std::vector<double>& calls) {
   const std::int64_t frames = 10 * kSps;
