@@ -1,11 +1,11 @@
 // Scans of the current visualization with the current model, and manual
 // annotation of the visualization's selection.
-#include "state/app_state.h"
 #include "terminals/scan_screen.h"
+#include "coords/coords.h"
+#include "state/app_state.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_lifecycle.h"
 #include "terminals/terminal_model.h"
-#include "coords/coords.h"
 #include "ui/ui.h"
 
 namespace stridula {
@@ -42,8 +42,7 @@ bool ADDMANI(AppState& st, char key, const ViewSelection& sel) {
   const Geometry& g = st.geometry;
   const std::int64_t lt1 = X2T(sel.SX1 - g.GYSW, ch);
   const std::int64_t lt2 = X2T(sel.SX2 - g.GYSW, ch);
-  const std::string name =
-      "Manual\\" + ch.ROOT.str() + "_" + std::to_string(lt1) + "_" + className + ".trm";
+  const std::string name = "Manual\\" + ch.ROOT.str() + "_" + std::to_string(lt1) + "_" + className + ".trm";
   TTINST inst;
   INITTINST(inst);
   inst.WAVE = ch.ROOT.str();

@@ -304,8 +304,7 @@ bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const s
 
 bool MONADDTISR2DB(AppState& st, const std::string& wave) {
   const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
-  const std::string name =
-      "Monitoring\\" + sub + EXTRACTCFN(wave) + "\\n_" + std::to_string(st.TISR.size()) + ".csv";
+  const std::string name = "Monitoring\\" + sub + EXTRACTCFN(wave) + "\\n_" + std::to_string(st.TISR.size()) + ".csv";
   return ADDTISR2DB(st, name, st.TISR);
 }
 

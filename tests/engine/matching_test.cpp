@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "audio/wave_access.h"
+#include "call_fixtures.h"
 #include "spectral/array_ops.h"
 #include "spectral/matrix.h"
-#include "call_fixtures.h"
 #include "temp_dir.h"
 #include "terminals/matching.h"
 #include "util/numformat.h"
