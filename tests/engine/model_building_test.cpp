@@ -8,6 +8,7 @@
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
 #include "call_fixtures.h"
+#include "commands/registry.h"
 #include "database/annotation_tables.h"
 #include "files/object_files.h"
 #include "project/project.h"
@@ -120,6 +121,37 @@ TEST_F(BuildingFixture, CloneCommandRefusesABottomAtTheTopAndClonesTheList) {
   ASSERT_TRUE(CLONETERMINALS(st, {t.NAME, "missing.trm"}, s));
   EXPECT_EQ(ui.prompts.front(), "Output Directory |Directory Name|Cloned");
   EXPECT_FALSE(filesBelow(terminals() + "Ladder/crickets").empty());
+}
+
+TEST_F(BuildingFixture, RegisteredSettingsAndTheComputedCloneDefaults) {
+  TTERMINAL t = ladderTerminal();
+  ASSERT_TRUE(WRITETERMINAL(st, t.NAME, t));
+  auto rows = [&](const std::string& command, std::vector<std::string> a) {
+    const BatchCommand* c = commandRegistry().find(command);
+    EXPECT_NE(c, nullptr) << command;
+    std::vector<std::string> shown;
+    if (c && c->settings) {
+      const SettingsTable table = c->settings(st, CommandInput{a, {}, {}});
+      for (const auto& r : table.rows()) shown.push_back(r.key + "=" + r.value);
+    }
+    return shown;
+  };
+  using V = std::vector<std::string>;
+  // The top of the ladder defaults to the first terminal's bandwidth; without
+  // a readable first terminal the rows are left out.
+  EXPECT_EQ(rows("Clone Terminals", {t.NAME}), (V{"% Overlap=80", "Bottom Frequency Hz=0", "Top Frequency Hz=24000"}));
+  EXPECT_EQ(rows("Clone Terminals", {"missing.trm", t.NAME}), V{});
+  EXPECT_EQ(rows("Normalize Terminals", {t.NAME}),
+            (V{"Normalize Energy=FALSE", "Set Time-Basis to Zero=FALSE", "Minimize Terminals=FALSE"}));
+  EXPECT_EQ(rows("Extract Terminals", {}), V{"Expanded=FALSE"});
+  EXPECT_EQ(rows("Extract Audio Files (T)", {}), (V{"Filtered=FALSE", "Expanded=FALSE"}));
+  EXPECT_EQ(rows("Merge Terminals", {}), (V{"Save Class Members=FALSE", "Min. Distance=0.1", "Max. Distance=0.3",
+                                            "Increment=0.1", "Max. Batch Count=1000"}));
+  const BatchCommand* merged = commandRegistry().find("Extract Merged Terminals");
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->wizard, 3);
+  EXPECT_EQ(merged->setB, ObjectSet::Datasets);
+  EXPECT_FALSE(merged->settings);
 }
 
 TEST(ModelNormalizing, MinimizeShrinksTheRectanglesToThePoints) {
