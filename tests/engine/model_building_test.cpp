@@ -314,6 +314,19 @@ TEST_F(HitsFixture, ExtractTerminalsCutsTheAudioOfEveryHit) {
     EXPECT_GT(cutOut.PPA.size(), source.PPA.size() / 2);
     EXPECT_TRUE(SIMILARC(source, compact, source.MH, source.MH.PRCTH)) << name;
   }
+
+  // Expanded: the same windows, with M widened to the interior of S.
+  ui.inputs.push_back("Wide");
+  ASSERT_TRUE(EXTRACTTERMINALS(st, {"night\\scan.csv"}, {{"Expanded", "TRUE", {}}}));
+  const auto wide = filesBelow(terminals() + "Wide/night/scan/");
+  EXPECT_EQ(wide, names);
+  TTERMINAL widened;
+  ASSERT_TRUE(READTERMINAL(st, "Wide\\night\\scan\\" + wide.front(), "FLC", widened));
+  EXPECT_EQ(widened.MH.ML, source.MH.SL + 1);
+  EXPECT_EQ(widened.MH.MR, source.MH.SR - 1);
+  EXPECT_EQ(widened.MH.MT, source.MH.ST - 1);
+  EXPECT_EQ(widened.MH.MB, source.MH.SB + 1);
+  EXPECT_EQ(widened.MH.MW, source.MH.SW - 2);
 }
 
 TEST_F(HitsFixture, ExtractAudioFilesWritesOneSnippetPerHit) {
