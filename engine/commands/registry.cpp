@@ -5,8 +5,10 @@
 #include "audio/audio_commands.h"
 #include "database/database_commands.h"
 #include "predicates/predicate_scanning.h"
+#include "terminals/model_building.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_commands.h"
+#include "terminals/terminal_merging.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -100,6 +102,8 @@ const CommandRegistry& commandRegistry() {
     registerScanCommands(r);
     registerTerminalCommands(r);
     registerVisualizationCommands(r);
+    registerModelBuildingCommands(r);
+    registerMergeTerminalCommands(r);
     return r;
   }();
   return registry;
