@@ -18,6 +18,19 @@
 #include "view/navigation.h"
 
 namespace stridula::cli {
+Geometry screenGeometry(const Geometry& base, const std::string& screen) {
+  Geometry g = base;
+  if (screen.empty()) return g;
+  int w = 0, h = 0;
+  char x = 0;
+  std::istringstream in(screen);
+  if (!(in >> w >> x >> h) || x != 'x' || w < 10 || h < 10 || !in.eof())
+    throw UsageError("--screen needs WxH, e.g. 1420x710");
+  g.GX = w;
+  g.GY = h;
+  return g;
+}
+
 std::optional<std::string> openAudioForCli(AppState& st, CliUI&, const std::string& file, const std::string& project) {
   if (!project.empty()) {
     if (!OPENPROJECTQ(st, project)) return std::nullopt;
@@ -92,16 +105,7 @@ void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   m->add_option("--out", a->out, "Matrix output (.npy, float32 [columns, rows])")->required();
   m->add_option("--levels", a->levels, "Signal levels output (.npy, float32 [columns, 10])");
   m->callback([&st, &ui, a, &status] {
-    Geometry g = st.geometry;
-    if (!a->screen.empty()) {
-      int w = 0, h = 0;
-      char x = 0;
-      std::istringstream in(a->screen);
-      if (!(in >> w >> x >> h) || x != 'x' || w < 10 || h < 10 || !in.eof())
-        throw UsageError("--screen needs WxH, e.g. 1420x710");
-      g.GX = w;
-      g.GY = h;
-    }
+    const Geometry g = screenGeometry(st.geometry, a->screen);
     auto rel = openAudioForCli(st, ui, a->file, a->project);
     if (!rel) {
       status = 1;

@@ -23,6 +23,10 @@ void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addTerminalCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addDemoCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 
+// The picture geometry with the data area of a --screen WxH option (the base
+// geometry when empty); UsageError for a malformed size.
+Geometry screenGeometry(const Geometry& base, const std::string& screen);
+
 // Prepares the audio folder for a command on one recording: opens the project
 // (FILE relative to its audio folder) or, without one, takes FILE's folder as
 // the audio folder with the default raw-audio settings. Returns FILE's

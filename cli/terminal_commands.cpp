@@ -75,19 +75,6 @@ void printCounts(const std::string& name, const TTERMINAL& t) {
             << " MH=" << t.MH.MH << "\n";
 }
 
-Geometry screenGeometry(const Geometry& base, const std::string& screen) {
-  Geometry g = base;
-  if (screen.empty()) return g;
-  int w = 0, h = 0;
-  char x = 0;
-  std::istringstream in(screen);
-  if (!(in >> w >> x >> h) || x != 'x' || w < 10 || h < 10 || !in.eof())
-    throw UsageError("--screen needs WxH, e.g. 1420x710");
-  g.GX = w;
-  g.GY = h;
-  return g;
-}
-
 void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
   struct Args {
     std::string project, audio, name, mode, screen;

@@ -8,11 +8,10 @@
 #include "util/numformat.h"
 
 namespace stridula {
-namespace {
-
-TECP paletteRecord(std::int32_t r1, std::int32_t r2, std::int32_t g1, std::int32_t g2, std::int32_t b1,
-                   std::int32_t b2) {
+TECP makeECP(bool inv, std::int32_t r1, std::int32_t r2, std::int32_t g1, std::int32_t g2, std::int32_t b1,
+             std::int32_t b2) {
   TECP e;
+  e.INV = inv;
   e.RED1 = r1;
   e.RED2 = r2;
   e.GREEN1 = g1;
@@ -21,6 +20,8 @@ TECP paletteRecord(std::int32_t r1, std::int32_t r2, std::int32_t g1, std::int32
   e.BLUE2 = b2;
   return e;
 }
+
+namespace {
 
 ActivePalette fixedPalette(std::int32_t r1, std::int32_t r2, std::int32_t g1, std::int32_t g2, std::int32_t b1,
                            std::int32_t b2) {
@@ -49,8 +50,8 @@ ActivePalette SETPALETTEH() { return fixedPalette(768, 65000, 512, 150, 256, 75)
 ActivePalette SETPALETTENOM() { return fixedPalette(256, 75, 768, 65000, 512, 150); }
 ActivePalette SETPALETTEDIST() { return fixedPalette(512, 128, 768, 999999, 256, 128); }
 
-TECP ECP_RGB3() { return paletteRecord(712, 100, 484, 100, 256, 100); }
-TECP ECP_BW1() { return paletteRecord(512, 100, 512, 100, 512, 100); }
+TECP ECP_RGB3() { return makeECP(false, 712, 100, 484, 100, 256, 100); }
+TECP ECP_BW1() { return makeECP(false, 512, 100, 512, 100, 512, 100); }
 
 std::int16_t colourIndex(double x) {
   if (std::isnan(x)) return 0;

@@ -15,6 +15,11 @@
 
 namespace stridula {
 
+// A palette record from its inversion flag and the start and width of each
+// channel's plateau.
+TECP makeECP(bool inv, std::int32_t r1, std::int32_t r2, std::int32_t g1, std::int32_t g2, std::int32_t b1,
+             std::int32_t b2);
+
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
   // 0xRRGGBB

@@ -1,5 +1,7 @@
 #include "project/default_settings.h"
 
+#include "terminals/terminal_model.h"
+
 #include <cmath>
 #include <fstream>
 
@@ -11,18 +13,6 @@
 
 namespace stridula {
 namespace {
-
-TECP palette(bool inv, int r1, int r2, int g1, int g2, int b1, int b2) {
-  TECP e;
-  e.INV = inv;
-  e.RED1 = r1;
-  e.RED2 = r2;
-  e.GREEN1 = g1;
-  e.GREEN2 = g2;
-  e.BLUE1 = b1;
-  e.BLUE2 = b2;
-  return e;
-}
 
 template <std::size_t N>
 bool writeBytes(const std::string& path, const std::uint8_t (&bytes)[N], bool overwrite) {
@@ -40,10 +30,10 @@ const std::vector<std::pair<std::string, TECP>>& shippedPalettes() {
   static const std::vector<std::pair<std::string, TECP>> palettes = {
       {"Default", ECP_RGB3()},
       {"Black and White", ECP_BW1()},
-      {"Black and White Inverted", palette(true, 512, 100, 512, 100, 512, 100)},
-      {"Hot", palette(false, 300, 2000, 600, 2000, 900, 2000)},    // black, red, yellow, white
-      {"Ocean", palette(false, 900, 2000, 600, 2000, 300, 2000)},  // black, blue, cyan, white
-      {"Green", palette(false, 5000, 0, 500, 2000, 5000, 0)},      // black to green
+      {"Black and White Inverted", makeECP(true, 512, 100, 512, 100, 512, 100)},
+      {"Hot", makeECP(false, 300, 2000, 600, 2000, 900, 2000)},    // black, red, yellow, white
+      {"Ocean", makeECP(false, 900, 2000, 600, 2000, 300, 2000)},  // black, blue, cyan, white
+      {"Green", makeECP(false, 5000, 0, 500, 2000, 5000, 0)},      // black to green
   };
   return palettes;
 }
@@ -84,35 +74,8 @@ TCH defaultVisualizationProfile(const Geometry& g) {
 }
 
 TMH defaultTerminalProfile(const Geometry& g) {
-  const TCH ch = defaultVisualizationProfile(g);
-  const double du = 140.0;  // full scale of the dB scale
   TMH mh;
-  mh.NOM = 1;
-  mh.MAXIMA = 0;
-  mh.PRCCP = mh.PRCCN = 1.0;
-  mh.THP = static_cast<double>(roundEven(du * 0.5));
-  mh.THN = static_cast<double>(roundEven(du * 0.25));
-  mh.XINC = mh.YINC = 1;
-  mh.XRADIUS = 2;
-  mh.YRADIUS = 2;
-  mh.CORR = 0;
-  mh.BGND = 1;
-  mh.PRCTH = 0.25;
-  mh.SMOOTH = 3;
-  mh.CSIM = 1.0;
-  mh.DY = 0.0;
-  mh.SL = g.GX / 10;
-  mh.SR = g.GX - mh.SL;
-  mh.ML = g.GX / 3;
-  mh.MR = g.GX - mh.ML;
-  mh.ST = ch.HFB - ch.DB / 25;
-  mh.SB = ch.LFB + ch.DB / 25;
-  mh.MT = ch.HFB - ch.DB / 5;
-  mh.MB = ch.LFB + ch.DB / 5;
-  mh.SW = mh.SR - mh.SL - 1;
-  mh.SH = mh.ST - mh.SB - 1;
-  mh.MW = mh.MR - mh.ML - 1;
-  mh.MH = mh.MT - mh.MB - 1;
+  INITMH(mh, defaultVisualizationProfile(g), g);
   return mh;
 }
 
