@@ -78,14 +78,14 @@ std::optional<std::string> GuiUI::inputText(const std::string& title, const std:
   return result;
 }
 
-std::optional<std::string> GuiUI::chooseFile(const FileDialogSpec& spec) {
+std::optional<std::string> GuiUI::chooseFile(const FileDialogSpec& dialog) {
   std::optional<std::string> result;
   runOnGuiThread([&] {
     if (scripted) return;
-    const QString start = QString::fromStdString(spec.initialDir + spec.fileName);
-    const QString title = QString::fromStdString(spec.title);
-    const QString s = spec.save ? QFileDialog::getSaveFileName(parent_, title, start, qtFilter(spec.filter))
-                                : QFileDialog::getOpenFileName(parent_, title, start, qtFilter(spec.filter));
+    const QString start = QString::fromStdString(dialog.initialDir + dialog.fileName);
+    const QString title = QString::fromStdString(dialog.title);
+    const QString s = dialog.save ? QFileDialog::getSaveFileName(parent_, title, start, qtFilter(dialog.filter))
+                                  : QFileDialog::getOpenFileName(parent_, title, start, qtFilter(dialog.filter));
     if (!s.isEmpty()) result = s.toStdString();
   });
   return result;

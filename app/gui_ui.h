@@ -25,7 +25,7 @@ class GuiUI : public UI {
   bool question(const std::string& text) override;
   std::optional<std::string> inputText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
-  std::optional<std::string> chooseFile(const FileDialogSpec& spec) override;
+  std::optional<std::string> chooseFile(const FileDialogSpec& dialog) override;
   std::string chooseFolder(const std::string& startDir, const std::string& title) override;
   void setCursor(char mode) override;
   void showProgress(const ProgressFigures& figures) override;

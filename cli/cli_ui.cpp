@@ -65,17 +65,17 @@ std::optional<std::string> CliUI::inputText(const std::string& title, const std:
   return std::nullopt;
 }
 
-std::optional<std::string> CliUI::chooseFile(const FileDialogSpec& spec) {
+std::optional<std::string> CliUI::chooseFile(const FileDialogSpec& dialog) {
   endProgressLine();
-  auto it = answers.find(spec.title);
+  auto it = answers.find(dialog.title);
   if (it != answers.end()) {
     // A relative answer names a file below the dialog's initial folder.
     const std::string& a = it->second;
     if (!a.empty() && a.front() == '/') return a;
-    return joinPath(spec.initialDir, a);
+    return joinPath(dialog.initialDir, a);
   }
-  std::cerr << "input: " << spec.title << " [default " << spec.fileName << "] (no answer given: use --answer \""
-            << spec.title << "=FILE\")" << std::endl;
+  std::cerr << "input: " << dialog.title << " [default " << dialog.fileName << "] (no answer given: use --answer \""
+            << dialog.title << "=FILE\")" << std::endl;
   unanswered_ = true;
   return std::nullopt;
 }

@@ -65,8 +65,8 @@ const DftPlan& DftPlan::forLength(int n) {
 DftPlan::DftPlan(int n) : n_(n) {
   // Called with the planner lock held.
   AlignedBuffer<float> real(static_cast<std::size_t>(n));
-  AlignedBuffer<Complexf> spec(static_cast<std::size_t>(n / 2 + 1));
-  auto* c = reinterpret_cast<fftwf_complex*>(spec.data());
+  AlignedBuffer<Complexf> spectrum(static_cast<std::size_t>(n / 2 + 1));
+  auto* c = reinterpret_cast<fftwf_complex*>(spectrum.data());
   forward_ = fftwf_plan_dft_r2c_1d(n, real.data(), c, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
   inverse_ = fftwf_plan_dft_c2r_1d(n, c, real.data(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
   if (!forward_ || !inverse_) throw std::bad_alloc();

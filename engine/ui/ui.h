@@ -55,7 +55,7 @@ class UI {
   virtual std::optional<std::string> inputText(const std::string& title, const std::string& prompt,
                                                const std::string& defaultText) = 0;
   // File dialog; the chosen absolute path, nullopt when cancelled.
-  virtual std::optional<std::string> chooseFile(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> chooseFile(const FileDialogSpec& dialog) = 0;
   // Folder browser; the chosen folder without trailing separator, empty when cancelled.
   virtual std::string chooseFolder(const std::string& startDir, const std::string& title) = 0;
   // Cursor: 'D' default, 'H' busy, 'P' hand point.

@@ -52,8 +52,8 @@ class ScriptedUI : public UI {
     inputs.pop_front();
     return a;
   }
-  std::optional<std::string> chooseFile(const FileDialogSpec& spec) override {
-    dialogs.push_back(spec);
+  std::optional<std::string> chooseFile(const FileDialogSpec& dialog) override {
+    dialogs.push_back(dialog);
     if (files.empty()) return std::nullopt;
     auto a = files.front();
     files.pop_front();
