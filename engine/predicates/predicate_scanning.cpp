@@ -1,5 +1,7 @@
 #include "predicates/predicate_scanning.h"
 
+#include "terminals/scanning.h"
+
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
 #include "commands/registry.h"
@@ -91,11 +93,6 @@ void resolveFilesInOrder(AppState& st, const std::vector<LoadedPredicate>& predi
   runFilesInOrder<FilePredicates>(
       fileWorkerCount(st.jobs, waves.size()), waves.size(),
       [&](std::size_t i, FilePredicates& out) { resolveFile(env, predicates, waves[i], out); }, done);
-}
-
-std::string folderOfWave(const AppState& st, const std::string& wave) {
-  const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
-  return sub.empty() ? sub : sub + "\\";
 }
 
 }  // namespace
@@ -201,8 +198,7 @@ bool CREATEPISR(AppState& st, const std::vector<std::string>& predicates, const 
       return false;
     }
     if (!st.PISR.empty()) {
-      const std::string name = folder + folderOfWave(st, waves[i]) + EXTRACTCFN(waves[i]) + ".csv";
-      ok = ADDPISR2DB(st, name, st.PISR) && ok;
+      ok = ADDPISR2DB(st, automaticTableName(st, folder, waves[i]), st.PISR) && ok;
       total += static_cast<std::int64_t>(st.PISR.size());
     }
     progress.UPDATESP(waves[i]);

@@ -49,11 +49,6 @@ void scanFilesInOrder(AppState& st, const std::vector<std::string>& waves, Done 
       done);
 }
 
-std::string folderOfWave(const AppState& st, const std::string& wave) {
-  const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
-  return sub.empty() ? sub : sub + "\\";
-}
-
 }  // namespace
 
 void INITTIC(TICOO& c) { c = TICOO{}; }
@@ -233,8 +228,7 @@ bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const s
       return false;
     }
     if (!st.TISR.empty()) {
-      const std::string name = folder + folderOfWave(st, waves[i]) + EXTRACTCFN(waves[i]) + ".csv";
-      ok = ADDTISR2DB(st, name, st.TISR) && ok;
+      ok = ADDTISR2DB(st, automaticTableName(st, folder, waves[i]), st.TISR) && ok;
       total += static_cast<std::int64_t>(st.TISR.size());
     }
     progress.UPDATESP(waves[i]);
@@ -248,6 +242,11 @@ bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const s
   }
   progress.SHOWSCANRESULTS(total);
   return ok;
+}
+
+std::string automaticTableName(const AppState& st, const std::string& outputFolder, const std::string& wave) {
+  const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
+  return outputFolder + (sub.empty() ? sub : sub + "\\") + EXTRACTCFN(wave) + ".csv";
 }
 
 bool MONADDTISR2DB(AppState& st, const std::string& wave) {

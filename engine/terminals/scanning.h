@@ -67,6 +67,11 @@ void SCANFILESTIL(AppState& st, const std::vector<std::string>& terminals, const
 // The batch scan with saving ("Save Mode": "Single Table" or "Automatic").
 bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const std::vector<std::string>& waves,
                 const SettingsTable& settings);
+// Name of a recording's table in an "Automatic" batch scan, relative to the
+// annotation folder: output folder + the name of the folder holding the
+// recording + "\" + its file name without extension + ".csv".
+std::string automaticTableName(const AppState& st, const std::string& outputFolder, const std::string& wave);
+
 // Saves the hits of a monitoring scan of `wave` under "Monitoring\".
 bool MONADDTISR2DB(AppState& st, const std::string& wave);
 
