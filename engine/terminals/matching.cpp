@@ -110,24 +110,79 @@ struct PreparedTerminal {
   bool active() const { return stream != nullptr && next < offsets; }
 };
 
-// sums[k] += f(z, row[k]) for positive points, f(row[k], z) for negative ones;
-// f is |a - b|, or with pruning (a - b when a > b, else 1).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void addDistances(double* sums, const float* row,
-                                                                               std::int64_t n, double z, bool pruned,
-                                                                               bool negative) {
-  if (!pruned) {
-    for (std::int64_t k = 0; k < n; ++k) sums[k] += std::fabs(z - static_cast<double>(row[k]));
-  } else if (!negative) {
-    for (std::int64_t k = 0; k < n; ++k) {
-      const double v = row[k];
-      sums[k] += z > v ? z - v : 1.0;
-    }
-  } else {
-    for (std::int64_t k = 0; k < n; ++k) {
-      const double v = row[k];
-      sums[k] += v > z ? v - z : 1.0;
-    }
+// The distance of one cell to a point's value: |z - v|, or with pruning
+// z - v when z > v, else 1 (positive points) and v - z when v > z, else 1
+// (negative points).
+enum DistanceKind { kAbsolute = 0, kPrunedPositive = 1, kPrunedNegative = 2 };
+
+template <int Kind>
+[[gnu::always_inline]] inline double distance(double z, double v) {
+  if constexpr (Kind == kAbsolute) return std::fabs(z - v);
+  if constexpr (Kind == kPrunedPositive) return z > v ? z - v : 1.0;
+  return v > z ? v - z : 1.0;
+}
+
+// sums[k] += distance(z[j], rows[j][k]) for j = 0 .. N-1, in that order: each
+// sum is loaded and stored once for N points, and still takes its points in
+// point order (the same additions as one point at a time).
+template <int N, int Kind>
+[[gnu::always_inline]] inline void addPoints(double* sums, const float* const* rows, const double* z, std::int64_t n) {
+  const float* r[N];
+  double zz[N];
+  for (int j = 0; j < N; ++j) {
+    r[j] = rows[j];
+    zz[j] = z[j];
   }
+  for (std::int64_t k = 0; k < n; ++k) {
+    double s = sums[k];
+    for (int j = 0; j < N; ++j) s += distance<Kind>(zz[j], static_cast<double>(r[j][k]));
+    sums[k] = s;
+  }
+}
+
+template <int Kind>
+[[gnu::always_inline]] inline void addPointsOfKind(double* sums, const float* const* rows, const double* z, int count,
+                                                   std::int64_t n) {
+  switch (count) {
+    case 1:
+      addPoints<1, Kind>(sums, rows, z, n);
+      break;
+    case 2:
+      addPoints<2, Kind>(sums, rows, z, n);
+      break;
+    case 3:
+      addPoints<3, Kind>(sums, rows, z, n);
+      break;
+    case 4:
+      addPoints<4, Kind>(sums, rows, z, n);
+      break;
+    case 5:
+      addPoints<5, Kind>(sums, rows, z, n);
+      break;
+    case 6:
+      addPoints<6, Kind>(sums, rows, z, n);
+      break;
+    case 7:
+      addPoints<7, Kind>(sums, rows, z, n);
+      break;
+    default:
+      addPoints<8, Kind>(sums, rows, z, n);
+      break;
+  }
+}
+
+constexpr int kPointsPerPass = 8;
+
+// Adds the distances of `count` (1 .. kPointsPerPass) points to n sums.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void addDistances(double* sums, const float* const* rows,
+                                                                               const double* z, int count,
+                                                                               std::int64_t n, int kind) {
+  if (kind == kAbsolute)
+    addPointsOfKind<kAbsolute>(sums, rows, z, count, n);
+  else if (kind == kPrunedPositive)
+    addPointsOfKind<kPrunedPositive>(sums, rows, z, count, n);
+  else
+    addPointsOfKind<kPrunedNegative>(sums, rows, z, count, n);
 }
 
 // One distance curve over offsets [n0, n0 + n) of a block starting at column b0.
@@ -135,15 +190,22 @@ void distanceCurve(const std::vector<PreparedPoint>& points, bool negative, cons
                    std::int64_t n0, std::int64_t n, std::int64_t b0, std::int64_t width, const std::vector<float>& rows,
                    std::vector<double>& sums, double* out) {
   sums.assign(static_cast<std::size_t>(n), 0.0);
-  const bool pruned = mh.CORR == 1;
+  const int kind = mh.CORR != 1 ? kAbsolute : negative ? kPrunedNegative : kPrunedPositive;
   // Offsets in tiles whose sums stay in the first-level cache while every
-  // point is added; each sum still takes its points in point order.
+  // point is added, several points per pass over the tile.
   constexpr std::int64_t kTile = 1024;
+  const float* batchRows[kPointsPerPass];
+  double batchZ[kPointsPerPass];
   for (std::int64_t t0 = 0; t0 < n; t0 += kTile) {
     const std::int64_t len = std::min(kTile, n - t0);
-    for (const auto& p : points) {
-      const float* row = rows.data() + static_cast<std::int64_t>(p.row) * width + (p.x + n0 - b0) + t0;
-      addDistances(sums.data() + t0, row, len, p.z, pruned, negative);
+    for (std::size_t i = 0; i < points.size(); i += kPointsPerPass) {
+      const int count = static_cast<int>(std::min<std::size_t>(kPointsPerPass, points.size() - i));
+      for (int j = 0; j < count; ++j) {
+        const PreparedPoint& p = points[i + static_cast<std::size_t>(j)];
+        batchRows[j] = rows.data() + static_cast<std::int64_t>(p.row) * width + (p.x + n0 - b0) + t0;
+        batchZ[j] = p.z;
+      }
+      addDistances(sums.data() + t0, batchRows, batchZ, count, len, kind);
     }
   }
   const double count = static_cast<double>(points.size());
@@ -242,15 +304,26 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
       if (pt.active()) b0 = std::min(b0, pt.next);
     if (b0 >= xtotal) break;
     const std::int64_t w = std::min(width, xtotal - b0);
-    ctx.block.clear();
+    // The columns of the previous block are reused (zeroed: columns the
+    // transform does not reach stay 0) instead of being allocated again.
+    for (TSINGLEA& col : ctx.block) std::fill(col.begin(), col.end(), 0.0f);
     FGENACOLUMNS(ch, ColumnSpan{b0, w}, src, ctx.block, ctx.spectral);
     ctx.rows.assign(static_cast<std::size_t>(rowOf.size() * w), 0.0f);
-    if (static_cast<std::int64_t>(ctx.block.size()) == w)
-      for (const auto& [y, r] : rowOf)
-        for (std::int64_t c = 0; c < w; ++c) {
-          const TSINGLEA& col = ctx.block[static_cast<std::size_t>(c)];
-          if (static_cast<std::size_t>(y) < col.size()) ctx.rows[static_cast<std::size_t>(r * w + c)] = col[y];
+    if (static_cast<std::int64_t>(ctx.block.size()) == w) {
+      // Rows out of columns, a few columns at a time so that the columns being
+      // read stay in the cache.
+      constexpr std::int64_t kChunk = 32;
+      for (std::int64_t c0 = 0; c0 < w; c0 += kChunk) {
+        const std::int64_t c1 = std::min(w, c0 + kChunk);
+        for (const auto& [y, r] : rowOf) {
+          float* dst = ctx.rows.data() + static_cast<std::int64_t>(r) * w;
+          for (std::int64_t c = c0; c < c1; ++c) {
+            const TSINGLEA& col = ctx.block[static_cast<std::size_t>(c)];
+            if (static_cast<std::size_t>(y) < col.size()) dst[c] = col[static_cast<std::size_t>(y)];
+          }
         }
+      }
+    }
 
     for (auto& pt : terms) {
       if (!pt.active()) continue;
