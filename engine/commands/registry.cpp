@@ -5,6 +5,7 @@
 #include "audio/audio_commands.h"
 #include "database/database_commands.h"
 #include "predicates/predicate_scanning.h"
+#include "predicates/sequencer.h"
 #include "terminals/model_building.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_commands.h"
@@ -99,6 +100,7 @@ const CommandRegistry& commandRegistry() {
     registerAudioCommands(r);
     registerDatabaseCommands(r);
     registerPredicateScanCommands(r);
+    registerSequencerCommands(r);
     registerScanCommands(r);
     registerTerminalCommands(r);
     registerVisualizationCommands(r);
