@@ -4,6 +4,7 @@
 
 #include "audio/audio_commands.h"
 #include "database/database_commands.h"
+#include "predicates/predicate_merging.h"
 #include "predicates/predicate_scanning.h"
 #include "predicates/sequencer.h"
 #include "terminals/model_building.h"
@@ -106,6 +107,7 @@ const CommandRegistry& commandRegistry() {
     registerVisualizationCommands(r);
     registerModelBuildingCommands(r);
     registerMergeTerminalCommands(r);
+    registerPredicateMergingCommands(r);
     return r;
   }();
   return registry;
