@@ -47,8 +47,8 @@ float compressionRate(const TISQ& isq);
 // "cr" + rate "%6.2f" + " class" + k "%3d" + ".prd".
 std::string classFileName(double rate, int k);
 // Writes one flat predicate per non-empty sequence as folder +
-// classFileName(its rate, its position in the set). Returns the number
-// written.
+// classFileName(its rate, its position in the set); a sequence whose
+// recording cannot be read writes nothing. Returns the number written.
 int ISQSET2PSET(AppState& st, const std::string& folder, const TISQSET& set, const TMFS& mfs);
 
 // The instance's predicate with its constituents replaced by the instance's

@@ -9,6 +9,7 @@
 #include "commands/registry.h"
 #include "files/object_files.h"
 #include "predicates/predicate_conversions.h"
+#include "predicates/predicate_structure.h"
 #include "sequences/instance_sequences.h"
 #include "state/app_state.h"
 #include "ui/ui.h"
@@ -16,14 +17,11 @@
 #include "util/messages.h"
 #include "util/numformat.h"
 #include "util/paths.h"
+#include "util/series.h"
 
 namespace stridula {
 
 namespace {
-
-// Match fractions are user decimals such as 0.1; their sums and products may
-// land a hair above the decimal they stand for.
-constexpr double kFractionTolerance = 1e-9;
 
 std::string printed(const char* format, double v) {
   char buf[64];
@@ -144,7 +142,10 @@ int MERGEPSET(AppState& st, TISQSET& set, const std::string& folder, const TMFS&
         kept.push_back(set[q]);
     }
     const std::string classFile = classFileName(EXTRACTCR(prototype), k);
-    WRITEPREDICATE(st, folder + classFile, ISQ2PREDICATE(st, prototype, mfs));
+    // A predicate whose recording cannot be read comes back empty (the
+    // reader has said why) and is not written.
+    const TPREDICATE classPredicate = ISQ2PREDICATE(st, prototype, mfs);
+    if (!BADP(classPredicate)) WRITEPREDICATE(st, folder + classFile, classPredicate);
     if (saveMembers) {
       const std::string memberFolder = folder + changeExtension(classFile, "") + "\\";
       for (std::size_t j = 0; j < members.size(); ++j) {
@@ -152,7 +153,7 @@ int MERGEPSET(AppState& st, TISQSET& set, const std::string& folder, const TMFS&
         TPREDICATE p = ISQ2PREDICATE(st, member, mfs);
         p.PH.ITOL = 0;
         p.PH.PTTOL = 0.1;
-        WRITEPREDICATE(st, memberFolder + classFileName(EXTRACTCR(member), static_cast<int>(j)), p);
+        if (!BADP(p)) WRITEPREDICATE(st, memberFolder + classFileName(EXTRACTCR(member), static_cast<int>(j)), p);
       }
     }
     set = std::move(kept);
@@ -164,14 +165,11 @@ int MERGEPSET(AppState& st, TISQSET& set, const std::string& folder, const TMFS&
 int MERGEPREDICATES0(AppState& st, const std::vector<std::string>& predicates, const std::string& folder, double smin,
                      double smax, double incr, TMFS mfs, bool saveMembers) {
   int passes = 0;
-  for (std::int64_t n = 0;; ++n) {
-    const double s = smin + static_cast<double>(n) * incr;
-    if (n > 0 && s > smax + kFractionTolerance) break;
+  for (const double s : thresholdSeries(smin, smax, incr)) {
     mfs.ITOL = static_cast<std::int32_t>(roundEven(s * 100.0));
     TISQSET set = PSET2ISQSET(st, predicates);
     MERGEPSET(st, set, folder + "sim " + printed("%3.2f", s) + "\\", mfs, saveMembers);
     ++passes;
-    if (incr <= 0) break;
   }
   return passes;
 }

@@ -16,6 +16,7 @@
 #include "util/messages.h"
 #include "util/numformat.h"
 #include "util/paths.h"
+#include "util/series.h"
 
 namespace stridula {
 
@@ -127,8 +128,7 @@ void MERGETERMINALS0(AppState& st, const std::string& outFolder, const std::vect
   smin = std::max(smin, 0.0);
   smax = std::max(smax, 0.0);
   if (smin > smax) smin = smax;
-  double current = smin;
-  do {
+  for (const double current : thresholdSeries(smin, smax, incr)) {
     TTIL set;
     for (const auto& path : paths) {
       auto t = std::make_shared<TTERMINAL>();
@@ -139,9 +139,7 @@ void MERGETERMINALS0(AppState& st, const std::string& outFolder, const std::vect
       set.push_back(std::move(t));
     }
     MERGETSET(st, set, outFolder, saveMembers, current);
-    if (incr <= 0) break;
-    current += incr;
-  } while (current <= smax);
+  }
 }
 
 bool MERGETERMINALS(AppState& st, std::vector<std::string>& paths, const SettingsTable& settings) {

@@ -47,8 +47,8 @@ void APPENDTERMINAL2TIL(const TTERMINAL* t, TTIL& til);
 int MERGETSET(AppState& st, TTIL& terminals, const std::string& outFolder, bool saveMembers, double threshold);
 
 // The threshold series for one batch of terminal paths: negative bounds
-// become 0, smin above smax becomes smax; passes at smin, smin + incr, ...
-// while the running sum does not exceed smax (the first always runs; an
+// become 0, smin above smax becomes smax; passes at the thresholdSeries
+// (smin, smin + incr, ... up to smax inclusive; the first always runs, an
 // incr of 0 or less runs the first only). Each pass reads the terminals
 // afresh; an unreadable file takes part as an empty terminal.
 void MERGETERMINALS0(AppState& st, const std::string& outFolder, const std::vector<std::string>& paths,

@@ -135,11 +135,13 @@ TEST_F(MergeFixture, ThresholdSeriesWritesAFolderPerPass) {
   ui.inputs.push_back("Merged");
   ASSERT_TRUE(MERGETERMINALS(st, paths, settings("0.1", "0.3", "0.1")));
   EXPECT_TRUE(paths.empty());
-  // 0.1 + 0.1 + 0.1 exceeds 0.3 in floating point: two passes.
+  // The last threshold is inclusive although 0.1 + 0.1 + 0.1 exceeds 0.3 in
+  // floating point; at 0.3 the third terminal joins the class.
   EXPECT_EQ(filesBelow(merged()),
             (std::vector<std::string>{"sim 0.10/nom  1 class  1.trm", "sim 0.10/nom  1 class  2.trm",
                                       "sim 0.10/nom  2 class  0.trm", "sim 0.20/nom  1 class  1.trm",
-                                      "sim 0.20/nom  1 class  2.trm", "sim 0.20/nom  2 class  0.trm"}));
+                                      "sim 0.20/nom  1 class  2.trm", "sim 0.20/nom  2 class  0.trm",
+                                      "sim 0.30/nom  1 class  1.trm", "sim 0.30/nom  3 class  0.trm"}));
   TTERMINAL cls;
   ASSERT_TRUE(READTERMINAL(st, "Merged\\sim 0.10\\nom  2 class  0.trm", "FLC", cls));
   EXPECT_EQ(cls.MH.NOM, 2);

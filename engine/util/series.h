@@ -1,0 +1,23 @@
+#pragma once
+// Threshold series of the merge commands: smin, smin + incr, ... up to smax
+// inclusive. Each value is computed as smin + n * incr (not summed), and a
+// value within 1e-9 above smax still counts, so 0.1 .. 0.3 step 0.1 gives
+// three values although 0.1 + 0.1 + 0.1 exceeds 0.3 in floating point. The
+// first value always runs; an incr of 0 or less gives the first value only.
+#include <vector>
+
+namespace stridula {
+
+inline std::vector<double> thresholdSeries(double smin, double smax, double incr) {
+  constexpr double kTolerance = 1e-9;
+  std::vector<double> out{smin};
+  if (!(incr > 0)) return out;
+  for (long n = 1;; ++n) {
+    const double s = smin + static_cast<double>(n) * incr;
+    if (s > smax + kTolerance) break;
+    out.push_back(s);
+  }
+  return out;
+}
+
+}  // namespace stridula
