@@ -21,6 +21,7 @@ void addSettingsCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addHeaderCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addTerminalCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
+void addPredicateCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addDemoCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 
 // The picture geometry with the data area of a --screen WxH option (the base

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   cli::addHeaderCommand(app, st, ui, status);
   cli::addMatrixCommand(app, st, ui, status);
   cli::addTerminalCommands(app, st, ui, status);
+  cli::addPredicateCommands(app, st, ui, status);
   cli::addDemoCommand(app, st, ui, status);
 
   try {
