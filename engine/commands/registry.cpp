@@ -4,6 +4,7 @@
 
 #include "audio/audio_commands.h"
 #include "database/database_commands.h"
+#include "predicates/predicate_building.h"
 #include "predicates/predicate_scanning.h"
 #include "terminals/model_building.h"
 #include "terminals/scanning.h"
@@ -99,6 +100,7 @@ const CommandRegistry& commandRegistry() {
     registerAudioCommands(r);
     registerDatabaseCommands(r);
     registerPredicateScanCommands(r);
+    registerPredicateBuildingCommands(r);
     registerScanCommands(r);
     registerTerminalCommands(r);
     registerVisualizationCommands(r);
