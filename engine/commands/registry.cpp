@@ -4,6 +4,7 @@
 
 #include "audio/audio_commands.h"
 #include "database/database_commands.h"
+#include "predicates/predicate_building.h"
 #include "predicates/predicate_merging.h"
 #include "predicates/predicate_scanning.h"
 #include "predicates/sequencer.h"
@@ -102,6 +103,7 @@ const CommandRegistry& commandRegistry() {
     registerDatabaseCommands(r);
     registerPredicateScanCommands(r);
     registerSequencerCommands(r);
+    registerPredicateBuildingCommands(r);
     registerScanCommands(r);
     registerTerminalCommands(r);
     registerVisualizationCommands(r);

@@ -1,0 +1,224 @@
+#include "predicates/predicate_building.h"
+
+#include <cstdio>
+
+#include "audio/extraction.h"
+#include "audio/wave_header.h"
+#include "commands/registry.h"
+#include "coords/coords.h"
+#include "database/annotation_tables.h"
+#include "files/object_files.h"
+#include "files/profiles.h"
+#include "predicates/predicate_conversions.h"
+#include "predicates/predicate_structure.h"
+#include "state/app_state.h"
+#include "terminals/matching.h"
+#include "terminals/scanning.h"
+#include "ui/ui.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/paths.h"
+#include "view/channel_ops.h"
+
+namespace stridula {
+
+namespace {
+
+constexpr const char* kNoChange = "No change";
+constexpr const char* kPredicateProfile = "Predicate Profile";
+constexpr const char* kVisualizationProfile = "Visualization Profile";
+
+// "%<width>d" of a whole number.
+std::string padded(std::int64_t v, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(v));
+  return buf;
+}
+
+std::string stem(const std::string& name) { return changeExtension(baseName(name), ""); }
+
+// Asks for the output folder; false when cancelled or when the answer would
+// leave the folder it is rooted in ("ws").
+bool askOutputFolder(AppState& st, const std::string& proposed, std::string& folder) {
+  if (!OUTDIRDLG(st.ui(), proposed, folder)) return false;
+  if (!isContainedName(folder.substr(0, folder.size() - 1))) {
+    EEE(st.ui(), "ws");
+    return false;
+  }
+  return true;
+}
+
+// The settings-relative file a settings row names, or "" for "No change" and
+// for a profile that is not there.
+std::string chosenProfile(AppState& st, const SettingsTable& settings, const char* key, const char* ext) {
+  const std::string value = settings.valueOr(key, kNoChange);
+  if (value == kNoChange || value.empty()) return {};
+  const std::string name = value + ext;
+  if (!isContainedName(name) || !FILEEXISTS(joinPath(st.GPR.SETDIR.str(), name))) return {};
+  return name;
+}
+
+SettingRow profileRow(AppState& st, const char* key, const char* ext) {
+  SettingRow row{key, kNoChange, {kNoChange}};
+  for (auto& p : GETPROFILES(st, ext)) row.picks.push_back(p);
+  return row;
+}
+
+}  // namespace
+
+// --- one predicate per instance ---------------------------------------------------
+
+std::string extractedPredicateName(const TPINST& pi) {
+  return stem(pi.WAVE) + " " + stem(pi.PRDNAME) + " ch" + std::to_string(pi.CCH) + " " + padded(pi.ICOO.T1, 8) + ".prd";
+}
+
+bool EXTRACTPREDICATES(AppState& st, const std::vector<std::string>& tables) {
+  if (tables.empty()) return false;
+  st.TISR.clear();
+  std::string folder;
+  if (!askOutputFolder(st, "Found", folder)) return false;
+  BusyCursor busy(st.ui());
+  for (const auto& table : tables) {
+    EXTRACTPISRBYNAME(st, table, st.PISR);
+    for (const TPINST& pi : st.PISR) {
+      if (pi.PRDNAME == kScannedPredicate) continue;
+      const auto p = PI2PREDICATE(st, pi);
+      if (p) WRITEPREDICATE(st, folder + extractedPredicateName(pi), *p);
+    }
+    st.PISR.clear();
+  }
+  return true;
+}
+
+// --- averaged predicates -------------------------------------------------------------
+
+bool EXTRACTMERGEDPREDICATES(AppState& st, const std::vector<std::string>& predicates,
+                             const std::vector<std::string>& tables) {
+  if (predicates.empty() || tables.empty()) return false;
+  std::string folder;
+  if (!askOutputFolder(st, "Merged Instances", folder)) return false;
+  {
+    BusyCursor busy(st.ui());
+    for (const auto& path : predicates) {
+      TPREDICATE p;
+      if (!READPREDICATE(st, path, p) || !CREATETIL(st, p)) continue;
+      REFINEPREDICATEDB(st, p, tables);
+      WRITEPREDICATE(st, folder + "nom" + padded(p.PH.NOM, 3) + " " + baseName(path), p);
+    }
+  }
+  EEE(st.ui(), "aitp");
+  return true;
+}
+
+// --- audio snippets ---------------------------------------------------------------------
+
+int PISR2WAVES(AppState& st, const std::string& outFolder, bool filtered) {
+  int written = 0;
+  for (std::size_t i = 0; i < st.PISR.size(); ++i) {
+    const TPINST& entry = st.PISR[i];
+    TWH wh;
+    if (!READWH(st, entry.WAVE, wh)) continue;
+    const auto p = PI2PREDICATE(st, entry);
+    if (!p) continue;
+    const std::int64_t t1 = entry.ICOO.T1;
+    const std::int64_t d = p->ICOO.DT;
+    if (t1 < 0 || t1 + d >= wh.DCSIZE) continue;
+    const std::string name = outFolder + stem(p->NAME) + " fnd" + std::to_string(i) + ".wav";
+    if (EXTRACTWAVEFFT(st, PFBOTTOM(*p), PFTOP(*p), t1, t1 + d, entry.CCH, wh, false, filtered, entry.WAVE, name))
+      ++written;
+  }
+  return written;
+}
+
+bool EXTRACTWAVESSLC(AppState& st, const std::vector<std::string>& tables, const SettingsTable& settings) {
+  const bool filtered = settings.boolValue("Filtered");
+  st.PISR.clear();
+  std::string folder;
+  if (!askOutputFolder(st, "Found", folder)) return false;
+  BusyCursor busy(st.ui());
+  for (const auto& table : tables) {
+    EXTRACTPISRBYNAME(st, table, st.PISR);
+    PISR2WAVES(st, folder + stem(table) + "\\", filtered);
+    st.PISR.clear();
+    st.TISR.clear();
+  }
+  return true;
+}
+
+// --- profiles ------------------------------------------------------------------------------
+
+bool APPLYPREDP(AppState& st, const std::vector<std::string>& predicates, const SettingsTable& settings) {
+  const std::string prdp = chosenProfile(st, settings, kPredicateProfile, ".prdp");
+  const std::string visp = chosenProfile(st, settings, kVisualizationProfile, ".visp");
+  if (!prdp.empty() || !visp.empty()) {
+    TPH predp;
+    TCH cuep;
+    if (!prdp.empty()) READPREDP(st, prdp, predp);
+    if (!visp.empty()) READCUEP(st, visp, cuep);
+    BusyCursor busy(st.ui());
+    for (const auto& path : predicates) {
+      TPREDICATE p;
+      if (!READPREDICATE(st, path, p)) continue;
+      if (!prdp.empty()) PREDP2PH(predp, p.PH);
+      if (!visp.empty()) CUEP2CH(cuep, p.CH, true, st.geometry, st.ui());
+      WRITEPREDICATE(st, path, p);
+    }
+  }
+  EEE(st.ui(), std::to_string(predicates.size()) + " items processed!");
+  return true;
+}
+
+// --- the open predicate from the visualization ------------------------------------------
+
+bool INTERPRETESCREEN(AppState& st, const std::vector<std::string>& terminals, const ViewSelection& selection,
+                      const AddHitsToPredicate& addHits) {
+  if (!st.GCUE || !st.GPMA) return false;
+  BusyCursor busy(st.ui());
+  const TCH& ch = st.GCUE->CH;
+  std::int64_t t1 = ch.T1, t2 = ch.T1 + ch.DT;
+  if (selection.SX1 < selection.SX2 && selection.SX2 - selection.SX1 != st.geometry.GX) {
+    t1 = X2TILU(selection.SX1, ch, st.geometry);
+    t2 = X2TILU(selection.SX2, ch, st.geometry);
+  }
+  INITTISCAN(st);
+  CREATETISA1(st, terminals);
+  const ScanEnvironment env = ScanEnvironment::from(st);
+  ScanContext ctx;
+  ctx.ui = &st.ui();
+  for (const auto& group : st.TISA) GENTISR(env, ch.ROOT.str(), t1, t2, ch.CCH, group, st.TISR, ctx);
+  if (addHits) addHits(st);
+  ENDTISCAN(st);
+  return true;
+}
+
+// --- registration ------------------------------------------------------------------------------
+
+void registerPredicateBuildingCommands(CommandRegistry& registry) {
+  registry.add(
+      {"Extract Predicates", 1, ObjectSet::SLDatasets, ObjectSet::None, {}, [](AppState& st, const CommandInput& in) {
+         return EXTRACTPREDICATES(st, in.a);
+       }});
+  registry.add({"Extract Merged Predicates",
+                3,
+                ObjectSet::Predicates,
+                ObjectSet::SLDatasets,
+                {},
+                [](AppState& st, const CommandInput& in) { return EXTRACTMERGEDPREDICATES(st, in.a, in.b); }});
+  registry.add({"Extract Audio Files (P)", 2, ObjectSet::SLDatasets, ObjectSet::None,
+                [](AppState&, const CommandInput&) {
+                  SettingsTable s;
+                  s.addBool("Filtered", true);
+                  return s;
+                },
+                [](AppState& st, const CommandInput& in) { return EXTRACTWAVESSLC(st, in.a, in.settings); }});
+  registry.add({"Apply Profile to Predicates", 2, ObjectSet::Predicates, ObjectSet::None,
+                [](AppState& st, const CommandInput&) {
+                  SettingsTable s;
+                  s.add(profileRow(st, kVisualizationProfile, ".visp"));
+                  s.add(profileRow(st, kPredicateProfile, ".prdp"));
+                  return s;
+                },
+                [](AppState& st, const CommandInput& in) { return APPLYPREDP(st, in.a, in.settings); }});
+}
+
+}  // namespace stridula
