@@ -95,7 +95,7 @@ int ISQSET2PSET(AppState& st, const std::string& folder, const TISQSET& set, con
     if (set[k].empty()) continue;
     const TPREDICATE p = ISQ2PREDICATE(st, set[k], mfs);
     if (BADP(p)) continue;  // its recording cannot be read
-    if (WRITEPREDICATE(st, folder + classFileName(compressionRate(set[k]), static_cast<int>(k)), p)) ++written;
+    if (WRITEPREDICATE(st, folder + classFileName(compressionRate(p.PISQ), static_cast<int>(k)), p)) ++written;
   }
   return written;
 }

@@ -48,7 +48,9 @@ float compressionRate(const TISQ& isq);
 std::string classFileName(double rate, int k);
 // Writes one flat predicate per non-empty sequence as folder +
 // classFileName(its rate, its position in the set); a sequence whose
-// recording cannot be read writes nothing. Returns the number written.
+// recording cannot be read writes nothing. The rate is the predicate's: the
+// mean count of its constituents, where instances read from tables (count 0)
+// count as the one example they are. Returns the number written.
 int ISQSET2PSET(AppState& st, const std::string& folder, const TISQSET& set, const TMFS& mfs);
 
 // The instance's predicate with its constituents replaced by the instance's

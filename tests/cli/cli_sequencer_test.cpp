@@ -75,11 +75,11 @@ TEST(CliSequencer, RunsOfCallsBecomePredicatesThatFindTheRunsAgain) {
 
   // One predicate per recording with a run, under the table's folder and name
   // and the recording's name; its constituents keep the run's spacing.
-  const std::string predA = "Runs\\site\\a\\site\\a.wav\\cr  0.00 class  0.prd";
+  const std::string predA = "Runs\\site\\a\\site\\a.wav\\cr  1.00 class  0.prd";
   EXPECT_EQ(
       filesBelow(st.GPR.PREDDIR.str() + "Runs"),
-      (std::vector<std::string>{"site/a/site/a.wav/cr  0.00 class  0.prd", "site/b/site/b.wav/cr  0.00 class  0.prd"}));
-  for (const std::string& name : {predA, std::string("Runs\\site\\b\\site\\b.wav\\cr  0.00 class  0.prd")}) {
+      (std::vector<std::string>{"site/a/site/a.wav/cr  1.00 class  0.prd", "site/b/site/b.wav/cr  1.00 class  0.prd"}));
+  for (const std::string& name : {predA, std::string("Runs\\site\\b\\site\\b.wav\\cr  1.00 class  0.prd")}) {
     stridula::TPREDICATE p;
     ASSERT_TRUE(stridula::READPREDICATE(st, name, p)) << name;
     ASSERT_EQ(p.PISQ.size(), gaps.size()) << name;

@@ -265,9 +265,9 @@ TEST_F(SequencerCommand, ChainWritesOnePredicateAndOneTableRowPerRun) {
   EXPECT_EQ(ui.cursors, (std::vector<char>{'H', 'D'}));
 
   // The table's folder, its name, then the recording's name as stored.
-  EXPECT_EQ(predicates(), (std::vector<std::string>{"Seq/site/rec/site/rec.wav/cr  0.00 class  0.prd"}));
+  EXPECT_EQ(predicates(), (std::vector<std::string>{"Seq/site/rec/site/rec.wav/cr  1.00 class  0.prd"}));
   TPREDICATE p;
-  ASSERT_TRUE(READPREDICATE(st, "Seq\\site\\rec\\site\\rec.wav\\cr  0.00 class  0.prd", p));
+  ASSERT_TRUE(READPREDICATE(st, "Seq\\site\\rec\\site\\rec.wav\\cr  1.00 class  0.prd", p));
   ASSERT_EQ(p.PISQ.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(p.PISQ[static_cast<std::size_t>(i)].ICOO.T1, ms(50) * i);
@@ -361,7 +361,7 @@ TEST_F(SequencerCommand, RecordingNamesCannotLeadOutOfTheirFolders) {
   EXPECT_TRUE(SEQUENCER(st, {"bad.csv", table}, s));
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"Name not valid: ..\\escape.wav"}));
   // The good table after it is still sequenced; nothing lands elsewhere.
-  EXPECT_EQ(predicates(), (std::vector<std::string>{"Seq/site/rec/site/rec.wav/cr  0.00 class  0.prd"}));
+  EXPECT_EQ(predicates(), (std::vector<std::string>{"Seq/site/rec/site/rec.wav/cr  1.00 class  0.prd"}));
   EXPECT_EQ(predicateTables(), (std::vector<std::string>{"Seq/rec.csv"}));
 }
 
