@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders screenshots of the real windows (main window with a spectrogram, its
-# Properties tab, a wizard, the Options window) under a virtual X server.
+# Properties tab, two wizards, the Options window) under a virtual X server.
 # Usage: scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]   (defaults: build/test, BUILD_DIR/screenshots)
 # The pictures stay outside the repository's tracked files.
 set -euo pipefail

@@ -64,6 +64,13 @@ int main(int argc, char** argv) {
   w.wizard()->grab().save(out + "/wizard-settings.png");
   w.wizard()->hide();
 
+  w.openWizard("Terminal-Annotations Sequencer");
+  w.wizard()->pickTree(0)->selectAll();
+  w.wizard()->next();
+  QTest::qWait(100);
+  w.wizard()->grab().save(out + "/wizard-sequencer.png");
+  w.wizard()->hide();
+
   w.optionsWindow()->showOptions();
   QTest::qWait(100);
   w.optionsWindow()->grab().save(out + "/options.png");
