@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "audio/wave_header.h"
 #include "commands/registry.h"
@@ -228,6 +229,16 @@ bool SEQUENCER(AppState& st, const std::vector<std::string>& tables, const Setti
   // Predicates made from runs are flat and keep their times exactly but for
   // the time tolerance.
   const TMFS mfs{0, 0, 0.1};
+  // Tables are named by the recording's file name; recordings of the same
+  // name in other folders (recorders name files by time) get "name (2).csv",
+  // "name (3).csv", ... instead of replacing a table written by this run.
+  std::set<std::string> tablesWritten;
+  const auto uniqueTableName = [&](const std::string& base) {
+    std::string name = folder + base + ".csv";
+    for (int n = 2; tablesWritten.count(name) != 0; ++n) name = folder + base + " (" + std::to_string(n) + ").csv";
+    tablesWritten.insert(name);
+    return name;
+  };
 
   for (const std::string& table : tables) {
     const TISQ isq = GETISQ(st, table);
@@ -260,7 +271,7 @@ bool SEQUENCER(AppState& st, const std::vector<std::string>& tables, const Setti
       if (sequences.empty()) continue;
       if (s->annotations) {
         ISQSET2PISR(st, sequences);
-        ADDPISR2DB(st, folder + stem(sequences.front().front().WAVE) + ".csv", st.PISR);
+        ADDPISR2DB(st, uniqueTableName(stem(sequences.front().front().WAVE)), st.PISR);
         st.PISR.clear();
       }
       if (s->predicates) {

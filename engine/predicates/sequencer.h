@@ -76,7 +76,9 @@ void CLEANISQSET_IDENTICALS(TISQSET& set, std::int32_t lmin);
 // runs are found, cleaned by length and by CLEANISQSET_IDENTICALS, and
 // - stored as virtual predicate instances in the predicate-annotation table
 //   output folder + the recording's file name without extension + ".csv"
-//   (replaced when it exists; PISR is emptied afterwards),
+//   (replaced when it exists from an earlier run; a second recording of the
+//   same file name in this run gets " (2)", " (3)", ... before ".csv"; PISR
+//   is emptied afterwards),
 // - written, made to start at 0, as flat predicates (ITOL 0, PTTOL 0.1) into
 //   output folder + the table's folder name + "\" (when it has one) + the
 //   table's file name without extension + "\" + the recording's name + "\".

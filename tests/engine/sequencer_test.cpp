@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "audio/wave_access.h"
 #include "commands/registry.h"
@@ -286,6 +287,32 @@ TEST_F(SequencerCommand, ChainWritesOnePredicateAndOneTableRowPerRun) {
   EXPECT_EQ(rows[0].ICOO.T1, ms(1000));
   EXPECT_EQ(rows[0].PISQ.size(), 3u);
   EXPECT_TRUE(st.PISR.empty());
+}
+
+TEST_F(SequencerCommand, RecordingsOfTheSameNameInOtherFoldersKeepTheirOwnTables) {
+  // Recorders name files by time: "other\rec.wav" holds a run too.
+  ASSERT_TRUE(INITWAVEFILE(st.GPR.WAVEDIR.str() + "other/rec.wav", canonicalWaveHeader(1, kRate, 1, 16, 5 * kRate)));
+  TISQ rows;
+  for (double s : {2000.0, 2050.0, 2100.0}) {
+    TTINST t = at(ms(s));
+    t.WAVE = "other\\rec.wav";
+    rows.push_back(t);
+  }
+  ASSERT_TRUE(ADDTISR2DB(st, "Scan\\other\\rec.csv", rows));
+  SettingsTable s = defaults();
+  ASSERT_TRUE(s.set("Sequencer", "Chain"));
+  ui.inputs.push_back("Seq");
+  ASSERT_TRUE(SEQUENCER(st, {table, "Scan\\other\\rec.csv"}, s));
+
+  EXPECT_EQ(predicateTables(), (std::vector<std::string>{"Seq/rec (2).csv", "Seq/rec.csv"}));
+  for (const auto& [name, wave, start] : {std::tuple{"Seq\\rec.csv", wave, 1000.0},
+                                          std::tuple{"Seq\\rec (2).csv", std::string("other\\rec.wav"), 2000.0}}) {
+    TPISET read;
+    EXTRACTPISRBYNAME(st, name, read);
+    ASSERT_EQ(read.size(), 1u) << name;
+    EXPECT_EQ(read[0].WAVE, wave);
+    EXPECT_EQ(read[0].ICOO.T1, ms(start));
+  }
 }
 
 TEST_F(SequencerCommand, OutputsFollowTheirSwitchesAndAnUnknownMethodFindsNothing) {
