@@ -2,6 +2,8 @@
 //
 // First argument: a project file (".srp") to open, "Silent" to stay hidden, or
 // "Server" to run without drawing visualizations.
+#include <clocale>
+
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
@@ -13,6 +15,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The toolkit has set the user's locale; numbers in file names and tables
+  // are always written with a decimal point.
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Stridula");
   QApplication::setOrganizationName("Tolvik");
   using namespace stridula;

@@ -4,6 +4,7 @@
 
 #include "audio/extraction.h"
 #include "audio/wave_header.h"
+#include "commands/profile_rows.h"
 #include "commands/registry.h"
 #include "coords/coords.h"
 #include "database/annotation_tables.h"
@@ -17,6 +18,7 @@
 #include "ui/ui.h"
 #include "util/files.h"
 #include "util/messages.h"
+#include "util/numformat.h"
 #include "util/paths.h"
 #include "view/channel_ops.h"
 
@@ -24,59 +26,23 @@ namespace stridula {
 
 namespace {
 
-constexpr const char* kNoChange = "No change";
 constexpr const char* kPredicateProfile = "Predicate Profile";
 constexpr const char* kVisualizationProfile = "Visualization Profile";
-
-// "%<width>d" of a whole number.
-std::string padded(std::int64_t v, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(v));
-  return buf;
-}
-
-std::string stem(const std::string& name) { return changeExtension(baseName(name), ""); }
-
-// Asks for the output folder; false when cancelled or when the answer would
-// leave the folder it is rooted in ("ws").
-bool askOutputFolder(AppState& st, const std::string& proposed, std::string& folder) {
-  if (!OUTDIRDLG(st.ui(), proposed, folder)) return false;
-  if (!isContainedName(folder.substr(0, folder.size() - 1))) {
-    EEE(st.ui(), "ws");
-    return false;
-  }
-  return true;
-}
-
-// The settings-relative file a settings row names, or "" for "No change" and
-// for a profile that is not there.
-std::string chosenProfile(AppState& st, const SettingsTable& settings, const char* key, const char* ext) {
-  const std::string value = settings.valueOr(key, kNoChange);
-  if (value == kNoChange || value.empty()) return {};
-  const std::string name = value + ext;
-  if (!isContainedName(name) || !FILEEXISTS(joinPath(st.GPR.SETDIR.str(), name))) return {};
-  return name;
-}
-
-SettingRow profileRow(AppState& st, const char* key, const char* ext) {
-  SettingRow row{key, kNoChange, {kNoChange}};
-  for (auto& p : GETPROFILES(st, ext)) row.picks.push_back(p);
-  return row;
-}
 
 }  // namespace
 
 // --- one predicate per instance ---------------------------------------------------
 
 std::string extractedPredicateName(const TPINST& pi) {
-  return stem(pi.WAVE) + " " + stem(pi.PRDNAME) + " ch" + std::to_string(pi.CCH) + " " + padded(pi.ICOO.T1, 8) + ".prd";
+  return fileStem(pi.WAVE) + " " + fileStem(pi.PRDNAME) + " ch" + std::to_string(pi.CCH) + " " +
+         rightAligned(pi.ICOO.T1, 8) + ".prd";
 }
 
 bool EXTRACTPREDICATES(AppState& st, const std::vector<std::string>& tables) {
   if (tables.empty()) return false;
   st.TISR.clear();
   std::string folder;
-  if (!askOutputFolder(st, "Found", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Found", folder)) return false;
   BusyCursor busy(st.ui());
   for (const auto& table : tables) {
     EXTRACTPISRBYNAME(st, table, st.PISR);
@@ -96,14 +62,14 @@ bool EXTRACTMERGEDPREDICATES(AppState& st, const std::vector<std::string>& predi
                              const std::vector<std::string>& tables) {
   if (predicates.empty() || tables.empty()) return false;
   std::string folder;
-  if (!askOutputFolder(st, "Merged Instances", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Merged Instances", folder)) return false;
   {
     BusyCursor busy(st.ui());
     for (const auto& path : predicates) {
       TPREDICATE p;
       if (!READPREDICATE(st, path, p) || !CREATETIL(st, p)) continue;
       REFINEPREDICATEDB(st, p, tables);
-      WRITEPREDICATE(st, folder + "nom" + padded(p.PH.NOM, 3) + " " + baseName(path), p);
+      WRITEPREDICATE(st, folder + "nom" + rightAligned(p.PH.NOM, 3) + " " + baseName(path), p);
     }
   }
   EEE(st.ui(), "aitp");
@@ -123,7 +89,7 @@ int PISR2WAVES(AppState& st, const std::string& outFolder, bool filtered) {
     const std::int64_t t1 = entry.ICOO.T1;
     const std::int64_t d = p->ICOO.DT;
     if (t1 < 0 || t1 + d >= wh.DCSIZE) continue;
-    const std::string name = outFolder + stem(p->NAME) + " fnd" + std::to_string(i) + ".wav";
+    const std::string name = outFolder + fileStem(p->NAME) + " fnd" + std::to_string(i) + ".wav";
     if (EXTRACTWAVEFFT(st, PFBOTTOM(*p), PFTOP(*p), t1, t1 + d, entry.CCH, wh, false, filtered, entry.WAVE, name))
       ++written;
   }
@@ -134,11 +100,11 @@ bool EXTRACTWAVESSLC(AppState& st, const std::vector<std::string>& tables, const
   const bool filtered = settings.boolValue("Filtered");
   st.PISR.clear();
   std::string folder;
-  if (!askOutputFolder(st, "Found", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Found", folder)) return false;
   BusyCursor busy(st.ui());
   for (const auto& table : tables) {
     EXTRACTPISRBYNAME(st, table, st.PISR);
-    PISR2WAVES(st, folder + stem(table) + "\\", filtered);
+    PISR2WAVES(st, folder + fileStem(table) + "\\", filtered);
     st.PISR.clear();
     st.TISR.clear();
   }

@@ -23,29 +23,6 @@ namespace stridula {
 
 namespace {
 
-std::string printed(const char* format, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
-std::string printed(const char* format, long long v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
-// Asks for the output folder; false when cancelled or when the answer would
-// leave the Predicates folder ("ws").
-bool askOutputFolder(AppState& st, const std::string& proposed, std::string& folder) {
-  if (!OUTDIRDLG(st.ui(), proposed, folder)) return false;
-  if (!isContainedName(folder.substr(0, folder.size() - 1))) {
-    EEE(st.ui(), "ws");
-    return false;
-  }
-  return true;
-}
-
 std::optional<double> finiteReal(const SettingsTable& settings, const std::string& key) {
   const auto v = settings.realValue(key);
   if (!v || !std::isfinite(*v)) return std::nullopt;
@@ -168,7 +145,7 @@ int MERGEPREDICATES0(AppState& st, const std::vector<std::string>& predicates, c
   for (const double s : thresholdSeries(smin, smax, incr)) {
     mfs.ITOL = static_cast<std::int32_t>(roundEven(s * 100.0));
     TISQSET set = PSET2ISQSET(st, predicates);
-    MERGEPSET(st, set, folder + "sim " + printed("%3.2f", s) + "\\", mfs, saveMembers);
+    MERGEPSET(st, set, folder + "sim " + printfText("%3.2f", s) + "\\", mfs, saveMembers);
     ++passes;
   }
   return passes;
@@ -197,7 +174,7 @@ bool MERGEPREDICATES(AppState& st, const std::vector<std::string>& predicates, c
   *smax = std::max(*smax, 0.0);
   if (*smin > *smax) *smin = *smax;
   std::string folder;
-  if (!askOutputFolder(st, "Merged", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Merged", folder)) return false;
   if (*incr <= 0) EEE(ui, "Increment is not positive: only the first match fraction is merged.");
   const bool saveMembers = settings.boolValue("Save Class Members");
   const TMFS mfs{0, 0, *ttol};
@@ -210,7 +187,7 @@ bool MERGEPREDICATES(AppState& st, const std::vector<std::string>& predicates, c
     const std::vector<std::string> part(
         predicates.begin() + static_cast<std::ptrdiff_t>(first),
         predicates.begin() + static_cast<std::ptrdiff_t>(std::min(first + batch, predicates.size())));
-    const std::string out = batched ? base + " batch " + printed("%2lld", static_cast<long long>(n)) + "\\" : folder;
+    const std::string out = batched ? base + " batch " + printfText("%2lld", static_cast<long long>(n)) + "\\" : folder;
     MERGEPREDICATES0(st, part, out, *smin, *smax, *incr, mfs, saveMembers);
   }
   return true;
@@ -241,7 +218,7 @@ bool CLEANPREDICATES(AppState& st, const std::vector<std::string>& predicates, c
     return false;
   }
   std::string folder;
-  if (!askOutputFolder(st, "Cleaned", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Cleaned", folder)) return false;
   BusyCursor busy(ui);
   TISQSET set = PSET2ISQSET(st, predicates);
   CLEANISQSET_NMIN(set, static_cast<std::int32_t>(*nmin));

@@ -33,8 +33,6 @@ std::int32_t lastStartIndex(const TISQ& isq, std::int32_t lmin) {
   return static_cast<std::int32_t>(std::min(count - lmin, count - 1));
 }
 
-std::string stem(const std::string& name) { return changeExtension(baseName(name), ""); }
-
 // The sequencer's settings as read from the table; frequency limits in Hz,
 // time limits in ms (converted per table with its recording's rate).
 struct SequencerSettings {
@@ -76,17 +74,6 @@ std::int32_t limitFrames(double ms, std::int32_t sps) {
   const std::int64_t t = MS2T(ms, sps);
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(t, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-// Asks for the output folder; false when cancelled or when the answer would
-// leave the folder it is rooted in ("ws").
-bool askOutputFolder(AppState& st, std::string& folder) {
-  if (!OUTDIRDLG(st.ui(), "Sequences", folder)) return false;
-  if (!isContainedName(folder.substr(0, folder.size() - 1))) {
-    EEE(st.ui(), "ws");
-    return false;
-  }
-  return true;
 }
 
 // The sequences of one recording's instances by the chosen method, cleaned.
@@ -224,7 +211,7 @@ bool SEQUENCER(AppState& st, const std::vector<std::string>& tables, const Setti
     return false;
   }
   std::string folder;
-  if (!askOutputFolder(st, folder)) return false;
+  if (!askOutputFolder(st.ui(), "Sequences", folder)) return false;
   BusyCursor busy(st.ui());
   // Predicates made from runs are flat and keep their times exactly but for
   // the time tolerance.
@@ -271,13 +258,13 @@ bool SEQUENCER(AppState& st, const std::vector<std::string>& tables, const Setti
       if (sequences.empty()) continue;
       if (s->annotations) {
         ISQSET2PISR(st, sequences);
-        ADDPISR2DB(st, uniqueTableName(stem(sequences.front().front().WAVE)), st.PISR);
+        ADDPISR2DB(st, uniqueTableName(fileStem(sequences.front().front().WAVE)), st.PISR);
         st.PISR.clear();
       }
       if (s->predicates) {
         NORMALIZETIMEISQSET(sequences);
-        ISQSET2PSET(st, folder + tableFolder + stem(table) + "\\" + sequences.front().front().WAVE + "\\", sequences,
-                    mfs);
+        ISQSET2PSET(st, folder + tableFolder + fileStem(table) + "\\" + sequences.front().front().WAVE + "\\",
+                    sequences, mfs);
       }
     }
   }

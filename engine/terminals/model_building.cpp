@@ -24,26 +24,6 @@ namespace stridula {
 
 namespace {
 
-// "%<width>d" of a whole number.
-std::string padded(std::int64_t v, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(v));
-  return buf;
-}
-
-std::string stem(const std::string& name) { return changeExtension(baseName(name), ""); }
-
-// Asks for the output folder; false when cancelled or when the answer would
-// leave the folder it is rooted in ("ws").
-bool askOutputFolder(AppState& st, const std::string& proposed, std::string& folder) {
-  if (!OUTDIRDLG(st.ui(), proposed, folder)) return false;
-  if (!isContainedName(folder.substr(0, folder.size() - 1))) {
-    EEE(st.ui(), "ws");
-    return false;
-  }
-  return true;
-}
-
 void shiftPoints(TTERMINAL& t, int bins) {
   for (TPA* list : {&t.PPA, &t.NPA, &t.YPA})
     for (TPF& p : *list) p.Y += bins;
@@ -131,11 +111,11 @@ int CLONETERMINAL(AppState& st, const TTERMINAL& t, const std::string& outFolder
   shiftPoints(copy, -(g - 1));
 
   const bool bandInside = t.CH.F1 >= 0 && t.CH.F2 <= t.CH.WH.FMAX;
-  const std::string prefix = outFolder + folderPart(t.NAME) + stem(t.NAME);
+  const std::string prefix = outFolder + folderPart(t.NAME) + fileStem(t.NAME);
   int written = 0;
   while (B2F(copy.MH.ST, copy.CH) <= fmax) {
     if (bandInside) {
-      copy.NAME = prefix + padded(roundEven(B2F(copy.MH.SB, copy.CH)), 6) + "Hz.trm";
+      copy.NAME = prefix + rightAligned(roundEven(B2F(copy.MH.SB, copy.CH)), 6) + "Hz.trm";
       if (WRITETERMINAL(st, copy.NAME, copy)) ++written;
     }
     shiftPoints(copy, step);
@@ -152,7 +132,7 @@ bool CLONETERMINALS(AppState& st, const std::vector<std::string>& terminals, con
     return false;
   }
   std::string folder;
-  if (!askOutputFolder(st, "Cloned", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Cloned", folder)) return false;
   BusyCursor busy(st.ui());
   for (const auto& path : terminals) {
     TTERMINAL t;
@@ -291,7 +271,7 @@ int TISR2TERMINALS(AppState& st, const std::string& outFolder, bool expanded) {
           column[static_cast<std::size_t>(b)] = a[j][static_cast<std::size_t>(b)];
     }
     const std::string name =
-        stem(t.NAME) + " ch" + std::to_string(inst.CCH) + " " + padded(w.LT1, 8) + extension(inst.TRMNAME);
+        fileStem(t.NAME) + " ch" + std::to_string(inst.CCH) + " " + rightAligned(w.LT1, 8) + extension(inst.TRMNAME);
     m.NAME = name;
     if (SAVEMODASTIDYNA(st, outFolder + name, m)) ++written;
   }
@@ -300,14 +280,14 @@ int TISR2TERMINALS(AppState& st, const std::string& outFolder, bool expanded) {
 
 bool EXTRACTTERMINALS(AppState& st, const std::vector<std::string>& tables, const SettingsTable& settings) {
   std::string folder;
-  if (!askOutputFolder(st, "Found", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Found", folder)) return false;
   const bool expanded = settings.boolValue("Expanded");
   BusyCursor busy(st.ui());
   for (const auto& table : tables) {
     EXTRACTTISRBYNAME(st, table, st.TISR);
     std::string sub = EXTRACTLASTSUBDIR(table);
     if (!sub.empty()) sub += "\\";
-    TISR2TERMINALS(st, folder + sub + stem(table) + "\\", expanded);
+    TISR2TERMINALS(st, folder + sub + fileStem(table) + "\\", expanded);
     st.TISR.clear();
   }
   return true;
@@ -352,7 +332,7 @@ bool EXTRACTMERGEDTERMINALS(AppState& st, const std::vector<std::string>& termin
                             const std::vector<std::string>& tables) {
   if (terminals.empty() || tables.empty()) return false;
   std::string folder;
-  if (!askOutputFolder(st, "Merged Instances", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Merged Instances", folder)) return false;
   BusyCursor busy(st.ui());
   for (const auto& path : terminals) {
     TTERMINAL t;
@@ -364,7 +344,7 @@ bool EXTRACTMERGEDTERMINALS(AppState& st, const std::vector<std::string>& termin
       EXTRACTTISRBYNAME(st, table, st.TISR);
       if (!st.TISR.empty()) REFINEMODEL0(st, m);
     }
-    const std::string name = "nom" + padded(m.MH.NOM, 3) + " " + stem(path) + ".trm";
+    const std::string name = "nom" + rightAligned(m.MH.NOM, 3) + " " + fileStem(path) + ".trm";
     widenToEnvironment(m.MH);
     m.NAME = name;
     SAVEMODASTIDYNA(st, folder + name, m);
@@ -397,7 +377,7 @@ int TISR2WAVES(AppState& st, const std::string& outFolder, bool filtered, bool e
     const double f2 = std::min(B2F(mt, t.CH), static_cast<double>(wh.FMAX));
     const bool wholeBand = f1 <= 0 && f2 >= wh.FMAX;
     const std::string name =
-        outFolder + stem(t.NAME.empty() ? inst.TRMNAME : t.NAME) + "_F" + std::to_string(i) + ".wav";
+        outFolder + fileStem(t.NAME.empty() ? inst.TRMNAME : t.NAME) + "_F" + std::to_string(i) + ".wav";
     if (EXTRACTWAVEFFT(st, f1, f2, lt1, lt1 + length, inst.CCH, wh, false, filtered && !wholeBand, inst.WAVE, name))
       ++written;
   }
@@ -406,13 +386,13 @@ int TISR2WAVES(AppState& st, const std::string& outFolder, bool filtered, bool e
 
 bool EXTRACTWAVES(AppState& st, const std::vector<std::string>& tables, const SettingsTable& settings) {
   std::string folder;
-  if (!askOutputFolder(st, "Found", folder)) return false;
+  if (!askOutputFolder(st.ui(), "Found", folder)) return false;
   const bool filtered = settings.boolValue("Filtered");
   const bool expanded = settings.boolValue("Expanded");
   BusyCursor busy(st.ui());
   for (const auto& table : tables) {
     EXTRACTTISRBYNAME(st, table, st.TISR);
-    TISR2WAVES(st, folder + stem(table) + "\\", filtered, expanded);
+    TISR2WAVES(st, folder + fileStem(table) + "\\", filtered, expanded);
     st.TISR.clear();
   }
   return true;

@@ -1,5 +1,6 @@
 #include "terminals/terminal_commands.h"
 
+#include "commands/profile_rows.h"
 #include "commands/registry.h"
 #include "files/object_files.h"
 #include "files/profiles.h"
@@ -15,26 +16,9 @@ namespace stridula {
 
 namespace {
 
-constexpr const char* kNoChange = "No change";
 constexpr const char* kVisualizationProfile = "Visualization Profile";
 constexpr const char* kColorPalette = "Color Palette";
 constexpr const char* kTerminalProfile = "Terminal Profile";
-
-// The settings-relative file a settings row names, or "" for "No change" and
-// for a profile that is not there.
-std::string chosenProfile(AppState& st, const SettingsTable& settings, const char* key, const char* ext) {
-  const std::string value = settings.valueOr(key, kNoChange);
-  if (value == kNoChange || value.empty()) return {};
-  const std::string name = value + ext;
-  if (!isContainedName(name) || !FILEEXISTS(joinPath(st.GPR.SETDIR.str(), name))) return {};
-  return name;
-}
-
-SettingRow profileRow(AppState& st, const char* key, const char* ext) {
-  SettingRow row{key, kNoChange, {kNoChange}};
-  for (auto& p : GETPROFILES(st, ext)) row.picks.push_back(p);
-  return row;
-}
 
 }  // namespace
 

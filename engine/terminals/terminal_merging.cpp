@@ -22,18 +22,6 @@ namespace stridula {
 
 namespace {
 
-std::string printed(const char* format, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
-std::string printed(const char* format, long long v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, v);
-  return buf;
-}
-
 float cell(const TSINGLEAA& a, std::int64_t x, std::int64_t y) {
   if (x < 0 || x >= static_cast<std::int64_t>(a.size())) return 0;
   const TSINGLEA& column = a[static_cast<std::size_t>(x)];
@@ -95,7 +83,7 @@ void APPENDTERMINAL2TIL(const TTERMINAL* t, TTIL& til) {
 }
 
 int MERGETSET(AppState& st, TTIL& terminals, const std::string& outFolder, bool saveMembers, double threshold) {
-  const std::string folder = outFolder + "sim " + printed("%3.2f", threshold) + "\\";
+  const std::string folder = outFolder + "sim " + printfText("%3.2f", threshold) + "\\";
   int c = 0;
   while (!terminals.empty()) {
     TTERMINAL& head = *terminals[0];
@@ -109,8 +97,8 @@ int MERGETSET(AppState& st, TTIL& terminals, const std::string& outFolder, bool 
       else
         APPENDTERMINAL2TIL(terminals[p].get(), rest);
     }
-    const std::string className = "nom" + printed("%3lld", static_cast<long long>(head.MH.NOM)) + " class" +
-                                  printed("%3lld", static_cast<long long>(c));
+    const std::string className = "nom" + printfText("%3lld", static_cast<long long>(head.MH.NOM)) + " class" +
+                                  printfText("%3lld", static_cast<long long>(c));
     if (saveMembers) {
       for (std::size_t p : members)
         SAVETIDYNACAST(st, folder + className + "\\" + baseName(terminals[p]->NAME), *terminals[p]);
@@ -177,7 +165,7 @@ bool MERGETERMINALS(AppState& st, std::vector<std::string>& paths, const Setting
     const std::vector<std::string> part(
         paths.begin() + static_cast<std::ptrdiff_t>(first),
         paths.begin() + static_cast<std::ptrdiff_t>(std::min(first + batch, paths.size())));
-    const std::string out = batched ? base + " batch " + printed("%2lld", static_cast<long long>(k)) + "\\" : folder;
+    const std::string out = batched ? base + " batch " + printfText("%2lld", static_cast<long long>(k)) + "\\" : folder;
     MERGETERMINALS0(st, out, part, saveMembers, *smin, *smax, *incr);
   }
   paths.clear();

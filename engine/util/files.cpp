@@ -314,6 +314,17 @@ bool OUTDIRDLG(UI& ui, const std::string& defaultName, std::string& folderName) 
   return true;
 }
 
+bool askOutputFolder(UI& ui, const std::string& defaultName, std::string& folderName) {
+  std::string answer;
+  if (!OUTDIRDLG(ui, defaultName, answer)) return false;
+  if (!isContainedName(answer.substr(0, answer.size() - 1))) {
+    EEE(ui, "ws");
+    return false;
+  }
+  folderName = answer;
+  return true;
+}
+
 // --- special folders ----------------------------------------------------------
 //
 // Both return a folder without trailing separator. The user's home is $HOME,

@@ -83,6 +83,9 @@ bool FORCEDIRECTORIES(const std::string& folder);
 // Asks for an output sub-folder name ("Output Directory " / "Directory Name");
 // on OK the answer with a "\" appended.
 bool OUTDIRDLG(UI& ui, const std::string& defaultName, std::string& folderName);
+// OUTDIRDLG for commands that write below a project folder: an answer that
+// would leave that folder (absolute, "..") is "ws" and false, as is Cancel.
+bool askOutputFolder(UI& ui, const std::string& defaultName, std::string& folderName);
 
 // XDG desktop folder (or home); XDG data home for the application's settings.
 std::string GETDEFPATH();

@@ -3,6 +3,7 @@
 // rounds exactly representable ties to even (0.125 -> "0.12").
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -147,6 +148,24 @@ std::string formatReal(double v) {
     out += std::to_string(std::abs(d.exponent));
   }
   return out;
+}
+
+std::string printfText(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string rightAligned(std::int64_t v, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(v));
+  return buf;
+}
+
+std::string printfText(const char* format, long long v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
 }
 
 }  // namespace stridula

@@ -23,6 +23,13 @@ std::string formatThousands(std::int64_t v, int width = 0);
 // double when one exists (else 15 digits): 0.25, 2000, -1.5E-7. Used for every
 // real in tables and settings.
 std::string formatReal(double v);
+// printf of one number with a fixed format ("%6.2f", "%3lld"). printf reads
+// the decimal point of LC_NUMERIC, which the processes keep at "C" (the
+// desktop application resets it after the toolkit has set the user's locale).
+std::string printfText(const char* format, double v);
+std::string printfText(const char* format, long long v);
+// A whole number right-aligned in width characters ("%*lld").
+std::string rightAligned(std::int64_t v, int width);
 
 // Parsing in the fixed format; nullopt when the whole text is not a number.
 std::optional<double> parseReal(std::string_view text);

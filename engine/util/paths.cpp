@@ -82,4 +82,6 @@ std::string changeExtension(std::string_view name, std::string_view ext) {
   return s;
 }
 
+std::string fileStem(std::string_view name) { return changeExtension(baseName(name), ""); }
+
 }  // namespace stridula

@@ -39,5 +39,7 @@ std::string lowerExtension(std::string_view name);
 std::string extension(std::string_view name);
 // Name with its extension replaced (ext given with the dot).
 std::string changeExtension(std::string_view name, std::string_view ext);
+// Last segment without its extension.
+std::string fileStem(std::string_view name);
 
 }  // namespace stridula

@@ -1,6 +1,7 @@
 #include "view/cue_commands.h"
 
 #include "audio/wave_header.h"
+#include "commands/profile_rows.h"
 #include "commands/registry.h"
 #include "files/object_files.h"
 #include "files/profiles.h"
@@ -12,8 +13,6 @@
 
 namespace stridula {
 namespace {
-
-constexpr const char* kNoChange = "No change";
 
 // "Sub\rec.wav" -> "Sub\rec.vis"
 std::string cueNameFor(const std::string& audioRel) {
@@ -84,14 +83,9 @@ void registerVisualizationCommands(CommandRegistry& registry) {
        }});
   registry.add({"Apply Profile to Visualizations", 2, ObjectSet::Cues, ObjectSet::None,
                 [](AppState& st, const CommandInput&) {
-                  auto picks = [&st](const std::string& ext) {
-                    std::vector<std::string> p{kNoChange};
-                    for (auto& n : GETPROFILES(st, ext)) p.push_back(n);
-                    return p;
-                  };
                   SettingsTable t;
-                  t.add({"Visualization Profile", kNoChange, picks(".visp")});
-                  t.add({"Color Palette", kNoChange, picks(".colp")});
+                  t.add(profileRow(st, "Visualization Profile", ".visp"));
+                  t.add(profileRow(st, "Color Palette", ".colp"));
                   return t;
                 },
                 [](AppState& st, const CommandInput& in) {

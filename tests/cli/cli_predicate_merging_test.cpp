@@ -16,19 +16,11 @@
 
 namespace fs = std::filesystem;
 using stridula::testing::CliRun;
+using stridula::testing::filesBelow;
 using stridula::testing::runStridula;
 using stridula::testing::TempDir;
 
 namespace {
-
-std::vector<std::string> filesBelow(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 stridula::TTINST constituent(const std::string& trm, int t1) {
   stridula::TTINST k;

@@ -16,20 +16,12 @@
 
 namespace fs = std::filesystem;
 using stridula::testing::CliRun;
+using stridula::testing::filesBelow;
 using stridula::testing::kSps;
 using stridula::testing::runStridula;
 using stridula::testing::TempDir;
 
 namespace {
-
-std::vector<std::string> filesBelow(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 int frames(double seconds) { return static_cast<int>(seconds * kSps); }
 

@@ -22,19 +22,11 @@
 
 namespace fs = std::filesystem;
 using namespace stridula;
+using stridula::testing::filesBelow;
 using stridula::testing::ScriptedUI;
 using stridula::testing::TempDir;
 
 namespace {
-
-std::vector<std::string> filesBelow(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct BuildingFixture : ::testing::Test {
   TempDir tmp;

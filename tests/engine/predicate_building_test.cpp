@@ -27,17 +27,9 @@
 
 namespace fs = std::filesystem;
 using namespace stridula;
+using stridula::testing::filesBelow;
 
 namespace {
-
-std::vector<std::string> filesBelow(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A recording with calls at 1.0, 2.5 and 6.0 s and the predicate "pair.prd":
 // a call followed 1.5 s later by a child call, one missing constituent

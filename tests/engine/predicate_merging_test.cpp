@@ -20,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using namespace stridula;
+using stridula::testing::filesBelow;
 
 namespace {
 
@@ -42,15 +43,6 @@ std::string summary(const TISQ& isq) {
   for (const TTINST& t : isq)
     s += (s.empty() ? "" : " ") + t.TRMNAME + "@" + std::to_string(t.ICOO.T1) + "*" + std::to_string(t.PCI.NOM);
   return s;
-}
-
-std::vector<std::string> filesBelow(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 using Files = std::vector<std::string>;

@@ -23,6 +23,7 @@
 
 namespace fs = std::filesystem;
 using namespace stridula;
+using stridula::testing::filesBelow;
 using stridula::testing::ScriptedUI;
 using stridula::testing::TempDir;
 
@@ -229,14 +230,6 @@ struct SequencerCommand : ::testing::Test {
     return cmd ? cmd->settings(st, {}) : SettingsTable{};
   }
 
-  std::vector<std::string> filesBelow(const std::string& folder) const {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (auto& e : fs::recursive_directory_iterator(folder))
-      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   std::vector<std::string> predicates() const { return filesBelow(st.GPR.PREDDIR.str()); }
   std::vector<std::string> predicateTables() const { return filesBelow(st.GPR.PISRDIR.str()); }
 };

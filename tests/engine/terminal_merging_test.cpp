@@ -16,19 +16,11 @@
 
 namespace fs = std::filesystem;
 using namespace stridula;
+using stridula::testing::filesBelow;
 using stridula::testing::ScriptedUI;
 using stridula::testing::TempDir;
 
 namespace {
-
-std::vector<std::string> filesBelow(const std::string& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) names.push_back(fs::relative(e.path(), folder).string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // a and b: the call terminal twice; c: the same with another column hop
 // (incompatible); d: compatible, positive points 60 dB louder, at distance

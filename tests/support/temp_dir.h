@@ -3,6 +3,7 @@
 // contents when the object goes away.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace stridula::testing {
 
@@ -25,5 +26,9 @@ class TempDir {
 
 // Whole contents of a file as bytes ("" when missing).
 std::string readFileBytes(const std::string& path);
+
+// Paths of the files below folder, relative to it ("/"-separated), sorted;
+// empty when the folder does not exist.
+std::vector<std::string> filesBelow(const std::string& folder);
 
 }  // namespace stridula::testing
