@@ -37,20 +37,9 @@ TEST(CliPredicateBuilding, ScanTablesBecomePredicatesAndSnippets) {
   // A call followed 1.5 s later by a second one: one pair in rec, two in two.
   stridula::testing::writeCalls(tmp, "P/Waves/night/rec.wav", 40, {1.0, 2.5, 6.0});
   stridula::testing::writeCalls(tmp, "P/Waves/night/two.wav", 41, {2.0, 3.5, 5.0});
-  stridula::testing::writeCalls(tmp, "calls.wav");
-  TTERMINAL t = stridula::testing::callTerminal(tmp.dir(), "calls.wav", "call.trm");
-  ASSERT_TRUE(WRITETERMINAL(st, "call.trm", t));
+  ASSERT_TRUE(stridula::testing::writeCallTerminal(tmp, st));
   TPREDICATE p;
-  for (int t1 : {0, 72000}) {
-    TTINST k;
-    INITTINST(k);
-    k.TRMNAME = "call.trm";
-    k.ICOO.T1 = t1;
-    APPENDTINST2PRED(st, k, 0, p);
-  }
-  p.PISQ[1].PCI.PARENT = p.PISQ[0].PCI.ID;
-  INITPH(p.PH);
-  ASSERT_TRUE(CREATETIL(st, p));
+  ASSERT_TRUE(stridula::testing::pairPredicate(st, "call.trm", 72000, p));
   ASSERT_TRUE(WRITEPREDICATE(st, "pair.prd", p));
 
   auto batch = [&](std::vector<std::string> args) {

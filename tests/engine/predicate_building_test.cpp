@@ -47,22 +47,11 @@ struct PredicateBuildingFixture : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(CREATEPROJECT(st, {tmp.dir(), "P", "", ""}));
     stridula::testing::writeCalls(tmp, "P/Waves/n1/rec.wav", 40, {1.0, 2.5, 6.0});
-    stridula::testing::writeCalls(tmp, "calls.wav");
-    TTERMINAL t = stridula::testing::callTerminal(tmp.dir(), "calls.wav", "call.trm");
-    ASSERT_TRUE(WRITETERMINAL(st, "call.trm", t));
+    ASSERT_TRUE(stridula::testing::writeCallTerminal(tmp, st));
 
     TPREDICATE p;
-    for (int t1 : {0, 72000}) {
-      TTINST k;
-      INITTINST(k);
-      k.TRMNAME = "call.trm";
-      k.ICOO.T1 = t1;
-      APPENDTINST2PRED(st, k, 0, p);
-    }
-    p.PISQ[1].PCI.PARENT = p.PISQ[0].PCI.ID;
-    INITPH(p.PH);
+    ASSERT_TRUE(stridula::testing::pairPredicate(st, "call.trm", 72000, p));
     p.PH.ITOL = 1;
-    ASSERT_TRUE(CREATETIL(st, p));
     ASSERT_TRUE(WRITEPREDICATE(st, "pair.prd", p));
 
     SCANFILEPIL(st, {"pair.prd"}, "n1\\rec.wav");

@@ -40,22 +40,11 @@ struct PredicateScanFixture : ::testing::Test {
       rel[rel.find('\\')] = '/';
       stridula::testing::writeCalls(tmp, rel, 40 + static_cast<std::uint32_t>(i), calls[i]);
     }
-    stridula::testing::writeCalls(tmp, "calls.wav");
-    TTERMINAL t = stridula::testing::callTerminal(tmp.dir(), "calls.wav", "call.trm");
-    ASSERT_TRUE(WRITETERMINAL(st, "call.trm", t));
+    ASSERT_TRUE(stridula::testing::writeCallTerminal(tmp, st));
 
     TPREDICATE p;
     p.NAME = "pair.prd";
-    for (int t1 : {0, 72000}) {
-      TTINST k;
-      INITTINST(k);
-      k.TRMNAME = "call.trm";
-      k.ICOO.T1 = t1;
-      APPENDTINST2PRED(st, k, 0, p);
-    }
-    p.PISQ[1].PCI.PARENT = p.PISQ[0].PCI.ID;
-    INITPH(p.PH);
-    ASSERT_TRUE(CREATETIL(st, p));
+    ASSERT_TRUE(stridula::testing::pairPredicate(st, "call.trm", 72000, p));
     ASSERT_GT(p.PISQ[0].ICOO.DT, 0);
     ASSERT_EQ(p.PISQ[1].PCI.TRELATIVE, 72000);
     ASSERT_TRUE(WRITEPREDICATE(st, "pair.prd", p));

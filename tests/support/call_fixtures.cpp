@@ -8,7 +8,10 @@
 
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
+#include "files/object_files.h"
+#include "predicates/predicate_structure.h"
 #include "spectral/matrix.h"
+#include "terminals/scanning.h"
 #include "util/numformat.h"
 
 namespace stridula::testing {
@@ -116,6 +119,25 @@ TTERMINAL callTerminal(const std::string& audioDir, const std::string& wave, con
   TTERMINAL t = cut(view, m, callColumn - 10, callColumn + 95, bottom, top, 55, 35, name);
   t.MH.PRCTH = 0.08;  // noise alone lies near 0.15: only the calls fall below
   return t;
+}
+
+bool writeCallTerminal(const TempDir& tmp, AppState& st, const std::string& name) {
+  writeCalls(tmp, "calls.wav");
+  TTERMINAL t = callTerminal(tmp.dir(), "calls.wav", name);
+  return WRITETERMINAL(st, name, t);
+}
+
+bool pairPredicate(AppState& st, const std::string& terminal, std::int32_t childStart, TPREDICATE& p) {
+  for (std::int32_t t1 : {std::int32_t{0}, childStart}) {
+    TTINST k;
+    INITTINST(k);
+    k.TRMNAME = terminal;
+    k.ICOO.T1 = t1;
+    APPENDTINST2PRED(st, k, 0, p);
+  }
+  p.PISQ[1].PCI.PARENT = p.PISQ[0].PCI.ID;
+  INITPH(p.PH);
+  return CREATETIL(st, p);
 }
 
 }  // namespace stridula::testing

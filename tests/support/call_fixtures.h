@@ -1,11 +1,16 @@
 #pragma once
 // Recordings with planted calls and terminals cut from them, for the matching
 // and scanning tests.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
 #include "temp_dir.h"
+
+namespace stridula {
+class AppState;
+}
 
 namespace stridula::testing {
 
@@ -31,5 +36,13 @@ TTERMINAL cut(const TCH& ch, const TSINGLEAA& m, int ml, int mr, int mb, int mt,
 // The standard call terminal: cut from the first call of writeCalls' file in a
 // one-second view, PRCTH 0.08.
 TTERMINAL callTerminal(const std::string& audioDir, const std::string& wave, const std::string& name);
+
+// Writes writeCalls' standard file as "calls.wav" below tmp and the call
+// terminal cut from it into the open project's Terminals folder as name.
+bool writeCallTerminal(const TempDir& tmp, AppState& st, const std::string& name = "call.trm");
+
+// A root constituent of terminal at 0 and its child of the same terminal at
+// childStart, default header, terminals read (false when CREATETIL fails).
+bool pairPredicate(AppState& st, const std::string& terminal, std::int32_t childStart, TPREDICATE& p);
 
 }  // namespace stridula::testing
