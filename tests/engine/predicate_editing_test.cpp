@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "analytics/predicate_measures.h"
+#include "call_fixtures.h"
 #include "files/object_files.h"
 #include "predicates/predicate_editing.h"
 #include "predicates/predicate_structure.h"
@@ -61,21 +62,15 @@ std::string render(const std::vector<ConstituentNode>& nodes) {
 }
 
 std::vector<int> states(const TPREDICATE& p) {
-  std::vector<int> out;
-  for (const auto& k : p.PISQ) out.push_back(k.PCI.STATE);
-  return out;
+  return stridula::testing::constituentFields(p, [](const TTINST& k) { return k.PCI.STATE; });
 }
 
 std::vector<std::string> parents(const TPREDICATE& p) {
-  std::vector<std::string> out;
-  for (const auto& k : p.PISQ) out.push_back(k.PCI.PARENT.str());
-  return out;
+  return stridula::testing::constituentFields(p, [](const TTINST& k) { return k.PCI.PARENT.str(); });
 }
 
 std::vector<std::int32_t> relatives(const TPREDICATE& p) {
-  std::vector<std::int32_t> out;
-  for (const auto& k : p.PISQ) out.push_back(k.PCI.TRELATIVE);
-  return out;
+  return stridula::testing::constituentFields(p, [](const TTINST& k) { return k.PCI.TRELATIVE; });
 }
 
 // A project with the terminals a, b and c: model rectangles 40 columns of 10

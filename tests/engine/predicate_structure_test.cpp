@@ -4,6 +4,7 @@
 // report.
 #include <gtest/gtest.h>
 
+#include "call_fixtures.h"
 #include "database/annotation_tables.h"
 #include "predicates/predicate_structure.h"
 #include "project/project.h"
@@ -52,21 +53,15 @@ TPREDICATE predicate(const std::vector<Part>& parts) {
 }
 
 std::vector<std::string> ids(const TPREDICATE& p) {
-  std::vector<std::string> out;
-  for (const auto& k : p.PISQ) out.push_back(k.PCI.ID.str());
-  return out;
+  return stridula::testing::constituentFields(p, [](const TTINST& k) { return k.PCI.ID.str(); });
 }
 
 std::vector<std::int32_t> relatives(const TPREDICATE& p) {
-  std::vector<std::int32_t> out;
-  for (const auto& k : p.PISQ) out.push_back(k.PCI.TRELATIVE);
-  return out;
+  return stridula::testing::constituentFields(p, [](const TTINST& k) { return k.PCI.TRELATIVE; });
 }
 
 std::vector<std::int32_t> starts(const TPREDICATE& p) {
-  std::vector<std::int32_t> out;
-  for (const auto& k : p.PISQ) out.push_back(k.ICOO.T1);
-  return out;
+  return stridula::testing::constituentFields(p, [](const TTINST& k) { return k.ICOO.T1; });
 }
 
 TEST(PredicateStructure, DeletingMovesTheLastConstituentAndItsTerminalIntoTheFreedSlot) {

@@ -3,6 +3,7 @@
 // and scanning tests.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/records.h"
@@ -44,5 +45,13 @@ bool writeCallTerminal(const TempDir& tmp, AppState& st, const std::string& name
 // A root constituent of terminal at 0 and its child of the same terminal at
 // childStart, default header, terminals read (false when CREATETIL fails).
 bool pairPredicate(AppState& st, const std::string& terminal, std::int32_t childStart, TPREDICATE& p);
+
+// One field of every constituent, in constituent order.
+template <class Field>
+auto constituentFields(const TPREDICATE& p, Field field) {
+  std::vector<std::decay_t<decltype(field(p.PISQ.front()))>> out;
+  for (const TTINST& k : p.PISQ) out.push_back(field(k));
+  return out;
+}
 
 }  // namespace stridula::testing
