@@ -28,7 +28,7 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   tabs_ = new QTabWidget;
   tabs_->setFixedWidth(220);
   items_ = new ItemManager(st, 0);
-  inspector_ = new ChannelInspector(st);
+  inspector_ = new ChannelProperties(st);
   tabs_->addTab(items_, "Visualizations");
   auto* inspectorScroll = new QScrollArea;
   inspectorScroll->setWidget(inspector_);

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "channel_inspector.h"
+#include "channel_properties.h"
 #include "image_view.h"
 #include "item_manager.h"
 #include "render/visualization_display.h"
@@ -26,7 +26,7 @@ class VisualizationPage : public QWidget {
   VisualizationPage(AppState& st, QWidget* parent = nullptr);
 
   render::VisualizationDisplay& display() { return *display_; }
-  ChannelInspector* inspector() const { return inspector_; }
+  ChannelProperties* inspector() const { return inspector_; }
   ItemManager* itemManager() const { return items_; }
   ImageView* image() const { return image_; }
   ImageView* stripX() const { return stripX_; }
@@ -62,7 +62,7 @@ class VisualizationPage : public QWidget {
   std::unique_ptr<render::VisualizationDisplay> display_;
   QTabWidget* tabs_;
   ItemManager* items_;
-  ChannelInspector* inspector_;
+  ChannelProperties* inspector_;
   ImageView *image_, *stripX_, *stripY_;
   QPlainTextEdit* memo_;
   QComboBox *graphs_, *speed_;

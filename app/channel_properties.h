@@ -18,10 +18,10 @@ class QToolButton;
 
 namespace stridula::app {
 
-class ChannelInspector : public QWidget {
+class ChannelProperties : public QWidget {
   Q_OBJECT
  public:
-  ChannelInspector(AppState& st, QWidget* parent = nullptr);
+  ChannelProperties(AppState& st, QWidget* parent = nullptr);
 
   // Binds to a record (nullptr: cleared and disabled).
   void bind(TCH* ch);

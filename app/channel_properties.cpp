@@ -1,4 +1,4 @@
-#include "channel_inspector.h"
+#include "channel_properties.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,7 +50,7 @@ QString real(double v) { return QString::fromStdString(formatReal(v)); }
 
 }  // namespace
 
-ChannelInspector::ChannelInspector(AppState& st, QWidget* parent) : QWidget(parent), st_(st) {
+ChannelProperties::ChannelProperties(AppState& st, QWidget* parent) : QWidget(parent), st_(st) {
   setWindowTitle("Cue Properties");
   auto* form = new QFormLayout;
   form->addRow("Channel", channel_ = combo({"1"}));
@@ -72,10 +72,10 @@ ChannelInspector::ChannelInspector(AppState& st, QWidget* parent) : QWidget(pare
                window_ = combo({"None", "Bartlett", "Hann", "Hamming", "Blackman", "BlackmanStd", "BlackmanOpt"}));
   for (auto* e : {t1_, dt_, f1_, f2_}) {
     e->setValidator(new QDoubleValidator(0, 1e12, 3, e));
-    connect(e, &QLineEdit::returnPressed, this, &ChannelInspector::applyControls);
+    connect(e, &QLineEdit::returnPressed, this, &ChannelProperties::applyControls);
   }
   for (auto* c : {channel_, mode_, gain_, palette_, csc_, energy_, bww_, iww_, dftww_, window_})
-    connect(c, &QComboBox::activated, this, &ChannelInspector::applyControls);
+    connect(c, &QComboBox::activated, this, &ChannelProperties::applyControls);
 
   static const char* hints[][2] = {{"Step left", "◀"},
                                    {"Step right", "▶"},
@@ -113,12 +113,12 @@ ChannelInspector::ChannelInspector(AppState& st, QWidget* parent) : QWidget(pare
   bind(nullptr);
 }
 
-QToolButton* ChannelInspector::button(const std::string& hint) const {
+QToolButton* ChannelProperties::button(const std::string& hint) const {
   auto it = buttons_.find(hint);
   return it == buttons_.end() ? nullptr : it->second;
 }
 
-void ChannelInspector::bind(TCH* ch) {
+void ChannelProperties::bind(TCH* ch) {
   ch_ = ch;
   setEnabled(ch != nullptr);
   if (ch) {
@@ -130,13 +130,13 @@ void ChannelInspector::bind(TCH* ch) {
   }
 }
 
-void ChannelInspector::fillPalettes() {
+void ChannelProperties::fillPalettes() {
   palette_->clear();
   if (!st_.GPR.OPEN) return;
   for (const auto& name : GETPROFILES(st_, ".colp")) palette_->addItem(QString::fromStdString(name));
 }
 
-void ChannelInspector::CH2I(const TCH& ch) {
+void ChannelProperties::CH2I(const TCH& ch) {
   filling_ = true;
   channel_->clear();
   for (int c = 1; c <= std::max(1, ch.WH.NOC); ++c) channel_->addItem(QString::number(c));
@@ -168,12 +168,12 @@ void ChannelInspector::CH2I(const TCH& ch) {
   updateEnabled();
 }
 
-void ChannelInspector::updateEnabled() {
+void ChannelProperties::updateEnabled() {
   const bool tea = mode_->currentIndex() == 2;
   for (QWidget* w : std::initializer_list<QWidget*>{f1_, f2_, bww_, iww_, dftww_}) w->setEnabled(!tea);
 }
 
-bool ChannelInspector::I2CH() {
+bool ChannelProperties::I2CH() {
   if (!ch_) return false;
   TCH& ch = *ch_;
   ch.CCH = channel_->currentIndex() + 1;
@@ -209,13 +209,13 @@ bool ChannelInspector::I2CH() {
   return true;
 }
 
-void ChannelInspector::applyControls() {
+void ChannelProperties::applyControls() {
   if (filling_ || !ch_) return;
   I2CH();
   if (apply) apply();
 }
 
-NavResult ChannelInspector::navigate(const std::string& hint) {
+NavResult ChannelProperties::navigate(const std::string& hint) {
   if (!ch_) return NavResult::Unchanged;
   TCH& ch = *ch_;
   const Geometry& g = st_.geometry;
