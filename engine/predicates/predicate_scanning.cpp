@@ -182,36 +182,16 @@ bool CREATEPISR(AppState& st, const std::vector<std::string>& predicates, const 
     st.ui().message("Name not valid: " + folder);
     return false;
   }
-  ProgressReporter& progress = st.progress();
-  progress.INITSP(waves, "Scanning...");
-  st.GCFBATCHSCAN = true;
+  AutomaticTables tables(st, waves, folder);
   INITPISCAN(st);
   const auto loaded = loadPredicates(st, predicates);
-  std::int64_t total = 0;
-  bool ok = true, stopped = false;
   resolveFilesInOrder(st, loaded, waves, [&](std::size_t i, FilePredicates& file) {
-    progress.SHOWCFILE(waves[i]);
+    tables.beginFile(i);
     INITPISCAN(st);
     collect(st, loaded, file);
-    if (!st.GCFBATCHSCAN) {
-      stopped = true;
-      return false;
-    }
-    if (!st.PISR.empty()) {
-      ok = ADDPISR2DB(st, automaticTableName(st, folder, waves[i]), st.PISR) && ok;
-      total += static_cast<std::int64_t>(st.PISR.size());
-    }
-    progress.UPDATESP(waves[i]);
-    progress.SHOWFEEDBACK();
-    return true;
+    return tables.endFile(i, st.PISR.size(), [&](const std::string& name) { return ADDPISR2DB(st, name, st.PISR); });
   });
-  st.GCFBATCHSCAN = false;
-  if (stopped) {
-    EEE(st.ui(), "sa");
-    return false;
-  }
-  progress.SHOWSCANRESULTS(total);
-  return ok;
+  return tables.finish();
 }
 
 bool MONADDPISR2DB(AppState& st, const std::string& wave) {

@@ -212,41 +212,54 @@ bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const s
     st.ui().message("Name not valid: " + *answer);
     return false;
   }
-  ProgressReporter& progress = st.progress();
-  progress.INITSP(waves, "Scanning...");
+  AutomaticTables tables(st, waves, folder);
   INITTISCAN(st);
   CREATETISA1(st, terminals);
-  st.GCFBATCHSCAN = true;
-  std::int64_t total = 0;
-  bool ok = true, stopped = false;
   scanFilesInOrder(st, waves, [&](std::size_t i, FileScan& scan) {
-    progress.SHOWCFILE(waves[i]);
+    tables.beginFile(i);
     scan.messages.replay(st.ui());
     st.TISR = std::move(scan.hits);
-    if (!st.GCFBATCHSCAN) {
-      stopped = true;
-      return false;
-    }
-    if (!st.TISR.empty()) {
-      ok = ADDTISR2DB(st, automaticTableName(st, folder, waves[i]), st.TISR) && ok;
-      total += static_cast<std::int64_t>(st.TISR.size());
-    }
-    progress.UPDATESP(waves[i]);
-    progress.SHOWFEEDBACK();
-    return true;
+    return tables.endFile(i, st.TISR.size(), [&](const std::string& name) { return ADDTISR2DB(st, name, st.TISR); });
   });
-  st.GCFBATCHSCAN = false;
-  if (stopped) {
-    EEE(st.ui(), "sa");
-    return false;
-  }
-  progress.SHOWSCANRESULTS(total);
-  return ok;
+  return tables.finish();
 }
 
 std::string automaticTableName(const AppState& st, const std::string& outputFolder, const std::string& wave) {
   const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
   return outputFolder + (sub.empty() ? sub : sub + "\\") + EXTRACTCFN(wave) + ".csv";
+}
+
+AutomaticTables::AutomaticTables(AppState& st, const std::vector<std::string>& waves, std::string outputFolder)
+    : st_(st), waves_(waves), folder_(std::move(outputFolder)) {
+  st_.progress().INITSP(waves_, "Scanning...");
+  st_.GCFBATCHSCAN = true;
+}
+
+void AutomaticTables::beginFile(std::size_t i) { st_.progress().SHOWCFILE(waves_[i]); }
+
+bool AutomaticTables::endFile(std::size_t i, std::size_t hits,
+                              const std::function<bool(const std::string& name)>& store) {
+  if (!st_.GCFBATCHSCAN) {
+    stopped_ = true;
+    return false;
+  }
+  if (hits > 0) {
+    ok_ = store(automaticTableName(st_, folder_, waves_[i])) && ok_;
+    total_ += static_cast<std::int64_t>(hits);
+  }
+  st_.progress().UPDATESP(waves_[i]);
+  st_.progress().SHOWFEEDBACK();
+  return true;
+}
+
+bool AutomaticTables::finish() {
+  st_.GCFBATCHSCAN = false;
+  if (stopped_) {
+    EEE(st_.ui(), "sa");
+    return false;
+  }
+  st_.progress().SHOWSCANRESULTS(total_);
+  return ok_;
 }
 
 bool MONADDTISR2DB(AppState& st, const std::string& wave) {

@@ -8,6 +8,7 @@
 // cores); each worker has its own buffers and the results, messages, tables
 // and progress figures are those of a sequential run, in file order.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,33 @@ bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const s
 // annotation folder: output folder + the name of the folder holding the
 // recording + "\" + its file name without extension + ".csv".
 std::string automaticTableName(const AppState& st, const std::string& outputFolder, const std::string& wave);
+
+// The bookkeeping of an "Automatic" batch scan shared by terminal and
+// predicate scans: the progress window over the recordings, the batch
+// keep-running flag, one table per recording with hits, the stop message
+// ("sa") and the closing figures. The scan itself stays with the caller.
+class AutomaticTables {
+ public:
+  // Opens the progress window ("Scanning...") and sets GCFBATCHSCAN.
+  AutomaticTables(AppState& st, const std::vector<std::string>& waves, std::string outputFolder);
+  // Shows recording i as the current file.
+  void beginFile(std::size_t i);
+  // After recording i was scanned with `hits` results: false when the scan
+  // was stopped meanwhile; else the table is stored when there are hits
+  // (store gets the table's name and says whether it was written) and the
+  // progress advances.
+  bool endFile(std::size_t i, std::size_t hits, const std::function<bool(const std::string& name)>& store);
+  // Clears GCFBATCHSCAN; after a stop says "sa" and is false, else shows the
+  // total and is true when every table was written.
+  bool finish();
+
+ private:
+  AppState& st_;
+  const std::vector<std::string>& waves_;
+  std::string folder_;
+  std::int64_t total_ = 0;
+  bool ok_ = true, stopped_ = false;
+};
 
 // Saves the hits of a monitoring scan of `wave` under "Monitoring\".
 bool MONADDTISR2DB(AppState& st, const std::string& wave);
