@@ -18,6 +18,7 @@
 #include "view/navigation.h"
 
 namespace stridula::cli {
+
 Geometry screenGeometry(const Geometry& base, const std::string& screen) {
   Geometry g = base;
   if (screen.empty()) return g;
@@ -29,6 +30,28 @@ Geometry screenGeometry(const Geometry& base, const std::string& screen) {
   g.GX = w;
   g.GY = h;
   return g;
+}
+
+void addViewOptions(CLI::App* command, ViewOptions& v, const std::string& screenHelp) {
+  command->add_option("--mode", v.mode, "Analysis mode")->check(CLI::IsMember({"DFT", "DFTP", "TEA", "CEP"}));
+  command->add_option("--dftww", v.dftww, "DFT window length (Max. Width)")->check(CLI::Range(8, 1 << 20));
+  command->add_option("--bww", v.bww, "Shortest window of the multi-width average (Min. Width)")
+      ->check(CLI::Range(2, 1 << 20));
+  command->add_option("--iww", v.iww, "Step between window lengths (Increment)")->check(CLI::Range(1, 1 << 20));
+  command->add_option("--wf", v.wf, "Window function 0..6")->check(CLI::Range(0, 6));
+  command->add_option("--lilo", v.lilo, "Energy scale 0 Log10, 1 Log2, 2 Ln, 3 dB, 4 Linear")->check(CLI::Range(0, 4));
+  command->add_option("--gain", v.gain, "Factor applied to every sample");
+  command->add_option("--screen", v.screen, screenHelp);
+}
+
+void applyViewOptions(const ViewOptions& v, TCH& ch) {
+  if (!v.mode.empty()) ch.MODE = v.mode;
+  if (v.dftww) ch.DFTWW = *v.dftww, ch.BMAX = *v.dftww / 2;
+  if (v.bww) ch.BWW = *v.bww;
+  if (v.iww) ch.IWW = *v.iww;
+  if (v.wf) ch.WF = *v.wf;
+  if (v.lilo) ch.LILO = *v.lilo;
+  if (v.gain) ch.GAIN = *v.gain;
 }
 
 std::optional<std::string> openAudioForCli(AppState& st, CliUI&, const std::string& file, const std::string& project) {
@@ -79,10 +102,11 @@ void addHeaderCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
 
 void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   struct Args {
-    std::string file, project, mode, screen, out, levels;
-    std::optional<int> channel, dftww, bww, iww, wf, lilo;
+    std::string file, project, out, levels;
+    std::optional<int> channel;
     std::optional<std::int64_t> t1, dt;
-    std::optional<double> f1, f2, gain;
+    std::optional<double> f1, f2;
+    ViewOptions view;
   };
   auto a = std::make_shared<Args>();
   auto* m = app.add_subcommand("matrix", "Compute the spectral matrix of a view and write it as .npy");
@@ -93,19 +117,11 @@ void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   m->add_option("--dt", a->dt, "Frames shown");
   m->add_option("--f1", a->f1, "Lowest frequency shown, Hz");
   m->add_option("--f2", a->f2, "Highest frequency shown, Hz");
-  m->add_option("--mode", a->mode, "Analysis mode")->check(CLI::IsMember({"DFT", "DFTP", "TEA", "CEP"}));
-  m->add_option("--dftww", a->dftww, "DFT window length (Max. Width)")->check(CLI::Range(8, 1 << 20));
-  m->add_option("--bww", a->bww, "Shortest window of the multi-width average (Min. Width)")
-      ->check(CLI::Range(2, 1 << 20));
-  m->add_option("--iww", a->iww, "Step between window lengths (Increment)")->check(CLI::Range(1, 1 << 20));
-  m->add_option("--wf", a->wf, "Window function 0..6")->check(CLI::Range(0, 6));
-  m->add_option("--lilo", a->lilo, "Energy scale 0 Log10, 1 Log2, 2 Ln, 3 dB, 4 Linear")->check(CLI::Range(0, 4));
-  m->add_option("--gain", a->gain, "Factor applied to every sample");
-  m->add_option("--screen", a->screen, "Image size WxH (default: the headless screen's)");
+  addViewOptions(m, a->view, "Image size WxH (default: the headless screen's)");
   m->add_option("--out", a->out, "Matrix output (.npy, float32 [columns, rows])")->required();
   m->add_option("--levels", a->levels, "Signal levels output (.npy, float32 [columns, 10])");
   m->callback([&st, &ui, a, &status] {
-    const Geometry g = screenGeometry(st.geometry, a->screen);
+    const Geometry g = screenGeometry(st.geometry, a->view.screen);
     auto rel = openAudioForCli(st, ui, a->file, a->project);
     if (!rel) {
       status = 1;
@@ -126,13 +142,7 @@ void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
     if (a->f1) ch.F1 = *a->f1;
     if (a->f2) ch.F2 = *a->f2;
     if (a->f1 || a->f2) ch.DF = ch.F2 - ch.F1;
-    if (!a->mode.empty()) ch.MODE = a->mode;
-    if (a->dftww) ch.DFTWW = *a->dftww, ch.BMAX = *a->dftww / 2;
-    if (a->bww) ch.BWW = *a->bww;
-    if (a->iww) ch.IWW = *a->iww;
-    if (a->wf) ch.WF = *a->wf;
-    if (a->lilo) ch.LILO = *a->lilo;
-    if (a->gain) ch.GAIN = *a->gain;
+    applyViewOptions(a->view, ch);
     AUTOCORRECT(ch, g);
 
     const auto started = std::chrono::steady_clock::now();

@@ -3,7 +3,9 @@
 // their callbacks run during parsing and leave the exit status in `status`
 // (0 ran, 1 reported an error) or throw UsageError (exit status 2).
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "cli_ui.h"
 #include "state/app_state.h"
@@ -27,6 +29,19 @@ void addDemoCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 // The picture geometry with the data area of a --screen WxH option (the base
 // geometry when empty); UsageError for a malformed size.
 Geometry screenGeometry(const Geometry& base, const std::string& screen);
+
+// The analysis options of commands that compute a view's matrix: --mode,
+// --dftww, --bww, --iww, --wf, --lilo, --gain and --screen.
+struct ViewOptions {
+  std::string mode, screen;
+  std::optional<int> dftww, bww, iww, wf, lilo;
+  std::optional<double> gain;
+};
+// Registers the options on a sub-command; screenHelp describes --screen.
+void addViewOptions(CLI::App* command, ViewOptions& v, const std::string& screenHelp);
+// Sets the given ones in ch (--dftww also sets BMAX to half of it, as the
+// inspector does).
+void applyViewOptions(const ViewOptions& v, TCH& ch);
 
 // Prepares the audio folder for a command on one recording: opens the project
 // (FILE relative to its audio folder) or, without one, takes FILE's folder as

@@ -77,12 +77,12 @@ void printCounts(const std::string& name, const TTERMINAL& t) {
 
 void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
   struct Args {
-    std::string project, audio, name, mode, screen;
+    std::string project, audio, name;
     std::int64_t t1 = 0, dt = 0;
     double ftop = 0, df = 0;
-    std::optional<int> channel, dftww, bww, iww, wf, lilo;
+    std::optional<int> channel;
     std::optional<std::int64_t> viewT1, viewDt;
-    std::optional<double> gain;
+    ViewOptions view;
     HeaderEdits edits;
   };
   auto a = std::make_shared<Args>();
@@ -97,21 +97,13 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
   c->add_option("--channel", a->channel, "Channel, 1-based");
   c->add_option("--view-t1", a->viewT1, "First frame of the view (default: the view centred on the box)");
   c->add_option("--view-dt", a->viewDt, "Frames of the view (default: four times the box, at least DFTWW)");
-  c->add_option("--mode", a->mode, "Analysis mode")->check(CLI::IsMember({"DFT", "DFTP", "TEA", "CEP"}));
-  c->add_option("--dftww", a->dftww, "DFT window length (Max. Width)")->check(CLI::Range(8, 1 << 20));
-  c->add_option("--bww", a->bww, "Shortest window of the multi-width average (Min. Width)")
-      ->check(CLI::Range(2, 1 << 20));
-  c->add_option("--iww", a->iww, "Step between window lengths (Increment)")->check(CLI::Range(1, 1 << 20));
-  c->add_option("--wf", a->wf, "Window function 0..6")->check(CLI::Range(0, 6));
-  c->add_option("--lilo", a->lilo, "Energy scale 0 Log10, 1 Log2, 2 Ln, 3 dB, 4 Linear")->check(CLI::Range(0, 4));
-  c->add_option("--gain", a->gain, "Factor applied to every sample");
-  c->add_option("--screen", a->screen, "Picture size WxH (default: the headless screen's)");
+  addViewOptions(c, a->view, "Picture size WxH (default: the headless screen's)");
   addHeaderEditOptions(c, a->edits);
   c->callback([&st, &ui, a, &status] {
     if (a->t1 + a->dt > std::numeric_limits<std::int32_t>::max())
       throw UsageError("--t1 + --dt must stay below 2^31 frames");
     checkSets(a->edits);
-    st.geometry = screenGeometry(st.geometry, a->screen);
+    st.geometry = screenGeometry(st.geometry, a->view.screen);
     if (!OPENPROJECTQ(st, a->project)) {
       status = 1;
       return;
@@ -126,13 +118,7 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
           throw UsageError("--channel must be 1.." + std::to_string(ch.WH.NOC));
         ch.CCH = *a->channel;
       }
-      if (!a->mode.empty()) ch.MODE = a->mode;
-      if (a->dftww) ch.DFTWW = *a->dftww, ch.BMAX = *a->dftww / 2;
-      if (a->bww) ch.BWW = *a->bww;
-      if (a->iww) ch.IWW = *a->iww;
-      if (a->wf) ch.WF = *a->wf;
-      if (a->lilo) ch.LILO = *a->lilo;
-      if (a->gain) ch.GAIN = *a->gain;
+      applyViewOptions(a->view, ch);
       ch.DT = a->viewDt ? *a->viewDt : std::max<std::int64_t>(4 * a->dt, ch.DFTWW);
       ch.T1 = a->viewT1 ? *a->viewT1 : std::max<std::int64_t>(a->t1 + a->dt / 2 - ch.DT / 2, 0);
       AUTOCORRECT(ch, st.geometry);
