@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QUrl>
 
+#include "batch/all_commands.h"
 #include "options_window.h"
 #include "progress_window.h"
 #include "project/project.h"

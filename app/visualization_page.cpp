@@ -14,7 +14,7 @@
 
 #include "files/object_files.h"
 #include "files/profiles.h"
-#include "util/dialog_presets.h"
+#include "state/dialog_presets.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"

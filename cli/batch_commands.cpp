@@ -1,6 +1,7 @@
 // stridula commands | batch "COMMAND" ...
 #include <iostream>
 
+#include "batch/all_commands.h"
 #include "cli_commands.h"
 #include "commands/registry.h"
 #include "project/project.h"

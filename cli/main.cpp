@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "audio/calibration.h"
+#include "calibration/calibration.h"
 #include "cli_commands.h"
 #include "cli_ui.h"
 #include "state/app_state.h"

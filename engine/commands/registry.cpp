@@ -2,20 +2,9 @@
 
 #include <stdexcept>
 
-#include "audio/audio_commands.h"
-#include "database/database_commands.h"
-#include "predicates/predicate_building.h"
-#include "predicates/predicate_merging.h"
-#include "predicates/predicate_scanning.h"
-#include "predicates/sequencer.h"
-#include "terminals/model_building.h"
-#include "terminals/scanning.h"
-#include "terminals/terminal_commands.h"
-#include "terminals/terminal_merging.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
-#include "view/cue_commands.h"
 
 namespace stridula {
 
@@ -94,25 +83,6 @@ const BatchCommand* CommandRegistry::find(const std::string& name) const {
   for (const auto& c : commands_)
     if (c.name == name) return &c;
   return nullptr;
-}
-
-const CommandRegistry& commandRegistry() {
-  static const CommandRegistry registry = [] {
-    CommandRegistry r;
-    registerAudioCommands(r);
-    registerDatabaseCommands(r);
-    registerPredicateScanCommands(r);
-    registerSequencerCommands(r);
-    registerPredicateBuildingCommands(r);
-    registerScanCommands(r);
-    registerTerminalCommands(r);
-    registerVisualizationCommands(r);
-    registerModelBuildingCommands(r);
-    registerMergeTerminalCommands(r);
-    registerPredicateMergingCommands(r);
-    return r;
-  }();
-  return registry;
 }
 
 std::optional<std::vector<std::string>> buildFileList(AppState& st, ObjectSet set,

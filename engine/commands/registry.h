@@ -54,9 +54,6 @@ class CommandRegistry {
   std::vector<BatchCommand> commands_;
 };
 
-// The registry with every command of the system registered.
-const CommandRegistry& commandRegistry();
-
 // Builds a file list for a set from selected paths, as a wizard's tree does: a
 // folder contributes every file below it, a file itself. Paths are relative to
 // the set's folder (either separator) and must stay inside it; a path that

@@ -15,8 +15,8 @@
 // picture size) the function returns the value stated with it instead.
 #include <cstdint>
 
+#include "coords/geometry.h"
 #include "core/records.h"
-#include "state/app_state.h"
 
 namespace stridula {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/instances.h"
 #include "database/annotation_tables.h"
 #include "state/app_state.h"
-#include "terminals/scanning.h"
 #include "ui/ui.h"
 #include "util/files.h"
 #include "util/messages.h"

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "state/app_state.h"
+#include "state/dialog_presets.h"
 #include "ui/ui.h"
-#include "util/dialog_presets.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/numformat.h"

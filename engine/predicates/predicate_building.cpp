@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "audio/extraction.h"
 #include "audio/wave_header.h"
 #include "commands/profile_rows.h"
 #include "commands/registry.h"
@@ -12,6 +11,7 @@
 #include "files/profiles.h"
 #include "predicates/predicate_conversions.h"
 #include "predicates/predicate_structure.h"
+#include "processing/extraction.h"
 #include "state/app_state.h"
 #include "terminals/matching.h"
 #include "terminals/scanning.h"

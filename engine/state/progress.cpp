@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "audio/wave_header.h"
 #include "state/app_state.h"
 #include "util/files.h"
 #include "util/messages.h"
+#include "util/paths.h"
 
 namespace stridula {
 namespace {
@@ -31,6 +31,12 @@ std::string filesAndBytes(std::int64_t files, std::int64_t bytes) {
 
 }  // namespace
 
+std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files) {
+  std::int64_t sum = 0;
+  for (const auto& f : files) sum += MYFILESIZE(st.ui(), joinPath(st.GPR.WAVEDIR.str(), f));
+  return sum;
+}
+
 void ProgressReporter::INITSP(const std::vector<std::string>& files, const std::string& caption) {
   figures_ = ProgressFigures{};
   figures_.caption = caption;
@@ -39,17 +45,12 @@ void ProgressReporter::INITSP(const std::vector<std::string>& files, const std::
   SHOWFEEDBACK();
 }
 
-void ProgressReporter::UPDATESP(const std::string& file) {
-  TWH wh;
-  if (!READWH(state_, file, wh)) {
-    EEE(state_.ui(), "fre");
-    return;
-  }
+void ProgressReporter::fileDone(const std::string& file, std::int64_t fileBytes) {
   // The share of the file in the run's bytes; a run whose files added up to
   // nothing (all missing when it started) cannot advance the percentage.
-  if (figures_.totalBytes > 0 && wh.FSIZE > 0)
-    figures_.percent += 100.0 / (static_cast<double>(figures_.totalBytes) / static_cast<double>(wh.FSIZE));
-  figures_.processedBytes += wh.FSIZE;
+  if (figures_.totalBytes > 0 && fileBytes > 0)
+    figures_.percent += 100.0 / (static_cast<double>(figures_.totalBytes) / static_cast<double>(fileBytes));
+  figures_.processedBytes += fileBytes;
   figures_.processedFiles += 1;
   figures_.currentFile = file;
   SHOWFEEDBACK();

@@ -1,7 +1,7 @@
 #pragma once
 // The progress reporter every batch command reports through. Figures are
 // computed here and shown through the UI (UI::showProgress); the order of use
-// is INITSP, then per file SHOWCFILE ... UPDATESP, SHOWFEEDBACK, and at the end
+// is INITSP, then per file SHOWCFILE ... UPDATESP (fileDone), SHOWFEEDBACK, and at the end
 // SHOWSCANRESULTS.
 #include <cstdint>
 #include <string>
@@ -13,15 +13,18 @@ namespace stridula {
 
 class AppState;
 
+// Sum of the file sizes of audio-relative paths (missing files: "nf", 0).
+std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files);
+
 class ProgressReporter {
  public:
   explicit ProgressReporter(AppState& state) : state_(state) {}
 
   // Starts a run over audio-relative files: counts them and sums their sizes.
   void INITSP(const std::vector<std::string>& files, const std::string& caption);
-  // One file is done: reads its header ("fre" and no change when that fails)
-  // and adds it to the processed figures.
-  void UPDATESP(const std::string& file);
+  // One file of fileBytes bytes is done: adds it to the processed figures and
+  // shows them. (UPDATESP in audio/ reads the bytes from the file's header.)
+  void fileDone(const std::string& file, std::int64_t fileBytes);
   // Shows the figures and lets pending events run.
   void SHOWFEEDBACK();
   // The run finished with n items found.

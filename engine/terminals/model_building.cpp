@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <limits>
 
-#include "audio/extraction.h"
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
 #include "commands/registry.h"
 #include "coords/coords.h"
 #include "database/annotation_tables.h"
 #include "files/object_files.h"
+#include "processing/extraction.h"
 #include "spectral/matrix.h"
 #include "terminals/terminal_lifecycle.h"
 #include "terminals/terminal_model.h"

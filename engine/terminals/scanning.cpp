@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/file_times.h"
 #include "audio/wave_header.h"
 #include "commands/registry.h"
 #include "commands/settings_table.h"
@@ -50,17 +51,6 @@ void scanFilesInOrder(AppState& st, const std::vector<std::string>& waves, Done 
 }
 
 }  // namespace
-
-void INITTIC(TICOO& c) { c = TICOO{}; }
-
-void INITPCI(TPCI& p) { p = TPCI{}; }  // ID/PARENT empty, VISIBLE true, OP 'A', NOM 1
-
-void INITTINST(TTINST& t) {
-  t.WAVE.clear();
-  t.TRMNAME.clear();
-  INITTIC(t.ICOO);
-  INITPCI(t.PCI);
-}
 
 void INITTISCAN(AppState& st) {
   st.GCFSCAN = true;
@@ -184,7 +174,7 @@ void SCANFILESTIL(AppState& st, const std::vector<std::string>& terminals, const
     progress.SHOWCFILE(waves[i]);
     scan.messages.replay(st.ui());
     st.TISR.insert(st.TISR.end(), scan.hits.begin(), scan.hits.end());
-    progress.UPDATESP(waves[i]);
+    UPDATESP(st, progress, waves[i]);
     progress.SHOWFEEDBACK();
     return true;
   });
@@ -247,7 +237,7 @@ bool AutomaticTables::endFile(std::size_t i, std::size_t hits,
     ok_ = store(automaticTableName(st_, folder_, waves_[i])) && ok_;
     total_ += static_cast<std::int64_t>(hits);
   }
-  st_.progress().UPDATESP(waves_[i]);
+  UPDATESP(st_, st_.progress(), waves_[i]);
   st_.progress().SHOWFEEDBACK();
   return true;
 }

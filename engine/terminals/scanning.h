@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/instances.h"
 #include "core/records.h"
 #include "terminals/matching.h"
 
@@ -19,12 +20,6 @@ namespace stridula {
 
 class AppState;
 class SettingsTable;
-
-// Initial values of a new instance: names empty, box zero, PCI with VISIBLE
-// true, OP 'A', NOM 1, everything else 0.
-void INITTIC(TICOO& c);
-void INITPCI(TPCI& p);
-void INITTINST(TTINST& t);
 
 // Starts a scan: GCFSCAN := true, the groups freed, TISR emptied.
 void INITTISCAN(AppState& st);

@@ -17,7 +17,6 @@
 #include <system_error>
 #include <utility>
 
-#include "state/app_state.h"
 #include "ui/ui.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -54,12 +53,6 @@ std::int64_t MYFILESIZE(UI& ui, const std::string& path) {
     return 0;
   }
   return static_cast<std::int64_t>(size);
-}
-
-std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files) {
-  std::int64_t sum = 0;
-  for (const auto& f : files) sum += MYFILESIZE(st.ui(), joinPath(st.GPR.WAVEDIR.str(), f));
-  return sum;
 }
 
 // --- listings -----------------------------------------------------------------

@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "util/date_time.h"
+
 namespace stridula {
 
 class UI;
-class AppState;
-
-// Date-time as days since 1899-12-30 with the fraction of the day (local
-// time), the representation the system stores and computes times in.
-using DateTime = double;
 
 // Every regular file below the folder, depth first; files of a folder (sorted
 // by name) come before those of its sub-folders; dot-folders are not entered.
@@ -36,14 +33,6 @@ bool FILEEXISTS(const std::string& path);
 
 // Size in bytes; 0 for an empty path; "nf" and 0 for a missing file.
 std::int64_t MYFILESIZE(UI& ui, const std::string& path);
-// Sum of MYFILESIZE over audio-relative paths.
-std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files);
-double FILELENGTHSEC(AppState& st, const std::string& audioRel);
-double FILELENGTHMS(AppState& st, const std::string& audioRel);
-// Last-write time, local, at two-second resolution; 0 when missing.
-DateTime FILEWRITETIME(AppState& st, const std::string& audioRel);
-// FILEWRITETIME minus the recording length in whole ms; 0 without a header.
-DateTime FILETIME0(AppState& st, const std::string& audioRel);
 
 // True when another process holds the advisory write lock of a recording that
 // is being written (see RecordingWriteLock); false for a missing file.
@@ -92,9 +81,5 @@ std::string GETDEFPATH();
 std::string GETLAPPPATH();
 // Bytes of physical memory available now (MemAvailable); 0 when unknown.
 std::int64_t GETAVAILPHYSMEMORY();
-
-// Converts between DateTime and time points.
-DateTime toDateTime(std::chrono::system_clock::time_point tp);  // local time
-std::chrono::system_clock::time_point fromDateTime(DateTime dt);
 
 }  // namespace stridula

@@ -1,5 +1,6 @@
 #include "view/cue_commands.h"
 
+#include "audio/file_times.h"
 #include "audio/wave_header.h"
 #include "commands/profile_rows.h"
 #include "commands/registry.h"
@@ -47,7 +48,7 @@ int WAVES2CUES(AppState& st, const std::vector<std::string>& audioFiles) {
     TCH result = ch;
     if (CUEP2CH(profile, result, false, st.geometry, st.ui())) ch = result;
     if (WRITECUE(st, cueNameFor(file), ch)) ++written;
-    progress.UPDATESP(file);
+    UPDATESP(st, progress, file);
     progress.SHOWFEEDBACK();
   }
   st.GFGEN = false;

@@ -1,13 +1,14 @@
-#include "audio/extraction.h"
+#include "processing/extraction.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "audio/calibration.h"
 #include "audio/recording_output.h"
 #include "audio_fixtures.h"
+#include "batch/all_commands.h"
+#include "calibration/calibration.h"
 #include "commands/registry.h"
 #include "project/project.h"
 #include "scripted_ui.h"

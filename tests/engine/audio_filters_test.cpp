@@ -1,4 +1,4 @@
-#include "audio/filters.h"
+#include "processing/filters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 
+#include "audio/file_times.h"
 #include "audio/recording_output.h"
 #include "audio_fixtures.h"
 #include "commands/settings_table.h"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "batch/all_commands.h"
 #include "commands/registry.h"
 #include "database/unite.h"
 #include "project/project.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/file_times.h"
 #include "scripted_ui.h"
 #include "state/app_state.h"
 #include "temp_dir.h"

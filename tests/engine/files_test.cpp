@@ -10,8 +10,8 @@
 
 #include "scripted_ui.h"
 #include "state/app_state.h"
+#include "state/dialog_presets.h"
 #include "temp_dir.h"
-#include "util/dialog_presets.h"
 #include "util/files.h"
 #include "util/messages.h"
 

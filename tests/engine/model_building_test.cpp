@@ -7,6 +7,7 @@
 
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
+#include "batch/all_commands.h"
 #include "call_fixtures.h"
 #include "commands/registry.h"
 #include "database/annotation_tables.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "batch/all_commands.h"
 #include "call_fixtures.h"
 #include "commands/registry.h"
 #include "files/object_files.h"

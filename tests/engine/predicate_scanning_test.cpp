@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "batch/all_commands.h"
 #include "call_fixtures.h"
 #include "commands/registry.h"
 #include "commands/settings_table.h"

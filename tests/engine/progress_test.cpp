@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/file_times.h"
 #include "scripted_ui.h"
 #include "state/app_state.h"
 #include "temp_dir.h"
@@ -52,11 +53,11 @@ TEST_F(ProgressTest, FiguresFollowTheFilesDone) {
   EXPECT_EQ(f.currentFile, "a.wav");
   EXPECT_EQ(f.processedFiles, 0);
 
-  progress.UPDATESP("a.wav");
+  UPDATESP(st, progress, "a.wav");
   EXPECT_EQ(f.percentText, "25.00 %");
   EXPECT_EQ(f.processedText, "1 Files / 250,000 Bytes");
 
-  progress.UPDATESP("sub\\b.wav");
+  UPDATESP(st, progress, "sub\\b.wav");
   EXPECT_DOUBLE_EQ(f.percent, 100.0);
   EXPECT_EQ(f.processedText, "2 Files / 1,000,000 Bytes");
   EXPECT_EQ(f.currentFile, "sub\\b.wav");
@@ -72,12 +73,12 @@ TEST_F(ProgressTest, FiguresFollowTheFilesDone) {
 TEST_F(ProgressTest, UnreadableFileReportsAndCountsNothing) {
   dir.write("broken.wav", "not a wave file at all");
   progress.INITSP({"a.wav"}, "Scanning");
-  progress.UPDATESP("a.wav");
+  UPDATESP(st, progress, "a.wav");
   const ProgressFigures before = progress.figures();
 
-  progress.UPDATESP("missing.wav");
+  UPDATESP(st, progress, "missing.wav");
   EXPECT_EQ(ui.messages, std::vector<std::string>{K2S("fre")});
-  progress.UPDATESP("broken.wav");
+  UPDATESP(st, progress, "broken.wav");
   EXPECT_EQ(ui.messages.back(), K2S("fre"));
 
   const ProgressFigures& f = progress.figures();
@@ -89,14 +90,14 @@ TEST_F(ProgressTest, UnreadableFileReportsAndCountsNothing) {
 
 TEST_F(ProgressTest, RunOverNoBytesKeepsPercentAtZero) {
   progress.INITSP({}, "Nothing");
-  progress.UPDATESP("a.wav");
+  UPDATESP(st, progress, "a.wav");
   EXPECT_EQ(progress.figures().percentText, "0.00 %");
   EXPECT_EQ(progress.figures().processedFiles, 1);
 }
 
 TEST_F(ProgressTest, ScanResultsFinishTheRun) {
   progress.INITSP({"a.wav", "sub/b.wav"}, "Scanning");
-  progress.UPDATESP("a.wav");
+  UPDATESP(st, progress, "a.wav");
   progress.SHOWSCANRESULTS(7);
   const ProgressFigures& shown = ui.progress.back();
   EXPECT_EQ(shown.caption, "Scan Successfull!");

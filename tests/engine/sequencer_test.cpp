@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "audio/wave_access.h"
+#include "batch/all_commands.h"
 #include "commands/registry.h"
 #include "commands/settings_table.h"
 #include "database/annotation_tables.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/all_commands.h"
 #include "commands/registry.h"
 #include "coords/coords.h"
 #include "files/object_files.h"

@@ -1,15 +1,16 @@
-#include "audio/extraction.h"
+#include "processing/extraction.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "audio/filters.h"
+#include "audio/file_times.h"
 #include "audio/recording_output.h"
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
 #include "commands/settings_table.h"
 #include "coords/coords.h"
+#include "processing/filters.h"
 #include "state/app_state.h"
 #include "state/progress.h"
 #include "util/files.h"
@@ -139,7 +140,7 @@ bool SPLITTRACKS(AppState& st, const std::vector<std::string>& waves) {
         reportOutcome(st, extract(st, f, out, 0, wh.DCSIZE, j, false, nullptr));
       }
     }
-    st.progress().UPDATESP(f);
+    UPDATESP(st, st.progress(), f);
     if (!st.GFLTR) break;
   }
   return true;
@@ -202,7 +203,7 @@ bool EXTRACTTIMEINTERVALS(AppState& st, const std::vector<std::string>& waves, c
         EXTRACTWAVEFFT(st, 1.0, 1.0, lt1, lt2, 1, wh, true, false, f, out);
       }
     }
-    st.progress().UPDATESP(f);
+    UPDATESP(st, st.progress(), f);
     if (!st.GFLTR) break;
   }
   return true;

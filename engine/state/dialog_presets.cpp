@@ -1,4 +1,4 @@
-#include "util/dialog_presets.h"
+#include "state/dialog_presets.h"
 
 #include "state/app_state.h"
 #include "util/paths.h"

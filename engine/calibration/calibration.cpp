@@ -1,4 +1,4 @@
-#include "audio/calibration.h"
+#include "calibration/calibration.h"
 
 #include <algorithm>
 #include <cctype>

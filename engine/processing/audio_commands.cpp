@@ -1,9 +1,9 @@
-#include "audio/audio_commands.h"
+#include "processing/audio_commands.h"
 
-#include "audio/extraction.h"
-#include "audio/filters.h"
 #include "audio/wave_header.h"
 #include "commands/registry.h"
+#include "processing/extraction.h"
+#include "processing/filters.h"
 #include "util/messages.h"
 #include "util/numformat.h"
 

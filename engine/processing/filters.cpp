@@ -1,9 +1,10 @@
-#include "audio/filters.h"
+#include "processing/filters.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "audio/file_times.h"
 #include "audio/recording_output.h"
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
@@ -237,7 +238,7 @@ bool FILTERWAVES(AppState& st, const std::vector<std::string>& waves, const TWFP
   for (const auto& f : audio) {
     st.progress().SHOWCFILE(f);
     FILTERWAVE(st, f, wfp);
-    st.progress().UPDATESP(f);
+    UPDATESP(st, st.progress(), f);
     if (!st.GFLTR) break;
   }
   return true;
