@@ -22,7 +22,8 @@ bool CommandRunner::start(const BatchCommand& cmd, CommandInput input) {
   worker_ = std::thread([this, run, input = std::move(input), name] {
     bool ok = false;
     try {
-      ok = run(st_, input);
+      JobContext job(st_);
+      ok = run(st_, job, input);
     } catch (const std::exception& e) {
       st_.ui().error(e.what());
     }

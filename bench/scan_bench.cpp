@@ -147,11 +147,9 @@ int main(int argc, char** argv) {
 
   const std::int64_t frames = static_cast<std::int64_t>(minutes * 60 * kSps);
   const double audioSeconds = minutes * 60;
-  std::atomic<bool> running{true};
   ScanEnvironment env;
   env.waveDir = dir;
   env.blockBytes = kMaxBlockBytes;
-  env.keepRunning = &running;
 
   // The matrix alone, in the blocks a scan uses.
   {

@@ -106,7 +106,8 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       if (!in.settings.set(key, value)) throw UsageError("\"" + value + "\" is not a choice of \"" + key + "\"");
     }
     st.GUPDATE = true;
-    const bool ran = cmd->run(st, in);
+    JobContext job(st);
+    const bool ran = cmd->run(st, job, in);
     if (!ran || ui.unanswered()) status = 1;
     CLOSEPROJECT(st);
   });

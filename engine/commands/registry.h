@@ -11,6 +11,7 @@
 
 #include "commands/settings_table.h"
 #include "state/app_state.h"
+#include "state/job.h"
 
 namespace stridula {
 
@@ -38,9 +39,10 @@ struct BatchCommand {
   // Builds the settings table with its defaults; may read the first selected
   // objects (computed defaults). Empty function: no settings.
   std::function<SettingsTable(AppState&, const CommandInput&)> settings;
-  // Runs the command. True when it ran; false when it reported an error or
-  // was cancelled (messages went through the UI).
-  std::function<bool(AppState&, const CommandInput&)> run;
+  // Runs the command as the job `job`: it reports through the job's UI and
+  // progress and stops early when the job's stop is requested. True when it
+  // ran; false when it reported an error or was cancelled or stopped.
+  std::function<bool(AppState&, JobContext&, const CommandInput&)> run;
 };
 
 class CommandRegistry {

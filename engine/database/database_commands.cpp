@@ -6,10 +6,12 @@
 namespace stridula {
 
 void registerDatabaseCommands(CommandRegistry& registry) {
-  registry.add(
-      {"Unite Datasets", 1, ObjectSet::AllDatasets, ObjectSet::None, {}, [](AppState& st, const CommandInput& in) {
-         return UNITEFLA(st, in.a);
-       }});
+  registry.add({"Unite Datasets",
+                1,
+                ObjectSet::AllDatasets,
+                ObjectSet::None,
+                {},
+                [](AppState& st, JobContext&, const CommandInput& in) { return UNITEFLA(st, in.a); }});
 }
 
 }  // namespace stridula

@@ -165,9 +165,8 @@ void cutAndScan(AppState& st, const DemoSoundscape& meadow, const std::vector<st
   st.GTFA.clear();
   st.GTEA.clear();
   if (!made) return;
-  SCANFILESTIL(st, {"Crickets\\Chirp.trm"}, waves);
-  ADDTISR2DB(st, "Soundscapes.csv", st.TISR);
-  ENDTISCAN(st);
+  JobContext job(st);
+  ADDTISR2DB(st, "Soundscapes.csv", SCANFILESTIL(st, job, {"Crickets\\Chirp.trm"}, waves));
 }
 
 }  // namespace

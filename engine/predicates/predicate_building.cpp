@@ -146,9 +146,10 @@ bool INTERPRETESCREEN(AppState& st, const std::vector<std::string>& terminals, c
     t1 = X2TILU(selection.SX1, ch, st.geometry);
     t2 = X2TILU(selection.SX2, ch, st.geometry);
   }
+  JobContext job(st);
   INITTISCAN(st);
   CREATETISA1(st, terminals);
-  const ScanEnvironment env = ScanEnvironment::from(st);
+  const ScanEnvironment env = ScanEnvironment::from(st, job.stop());
   ScanContext ctx;
   ctx.ui = &st.ui();
   for (const auto& group : st.TISA) GENTISR(env, ch.ROOT.str(), t1, t2, ch.CCH, group, st.TISR, ctx);
@@ -160,23 +161,27 @@ bool INTERPRETESCREEN(AppState& st, const std::vector<std::string>& terminals, c
 // --- registration ------------------------------------------------------------------------------
 
 void registerPredicateBuildingCommands(CommandRegistry& registry) {
-  registry.add(
-      {"Extract Predicates", 1, ObjectSet::SLDatasets, ObjectSet::None, {}, [](AppState& st, const CommandInput& in) {
-         return EXTRACTPREDICATES(st, in.a);
-       }});
-  registry.add({"Extract Merged Predicates",
-                3,
-                ObjectSet::Predicates,
+  registry.add({"Extract Predicates",
+                1,
                 ObjectSet::SLDatasets,
+                ObjectSet::None,
                 {},
-                [](AppState& st, const CommandInput& in) { return EXTRACTMERGEDPREDICATES(st, in.a, in.b); }});
-  registry.add({"Extract Audio Files (P)", 2, ObjectSet::SLDatasets, ObjectSet::None,
-                [](AppState&, const CommandInput&) {
-                  SettingsTable s;
-                  s.addBool("Filtered", true);
-                  return s;
-                },
-                [](AppState& st, const CommandInput& in) { return EXTRACTWAVESSLC(st, in.a, in.settings); }});
+                [](AppState& st, JobContext&, const CommandInput& in) { return EXTRACTPREDICATES(st, in.a); }});
+  registry.add(
+      {"Extract Merged Predicates",
+       3,
+       ObjectSet::Predicates,
+       ObjectSet::SLDatasets,
+       {},
+       [](AppState& st, JobContext&, const CommandInput& in) { return EXTRACTMERGEDPREDICATES(st, in.a, in.b); }});
+  registry.add(
+      {"Extract Audio Files (P)", 2, ObjectSet::SLDatasets, ObjectSet::None,
+       [](AppState&, const CommandInput&) {
+         SettingsTable s;
+         s.addBool("Filtered", true);
+         return s;
+       },
+       [](AppState& st, JobContext&, const CommandInput& in) { return EXTRACTWAVESSLC(st, in.a, in.settings); }});
   registry.add({"Apply Profile to Predicates", 2, ObjectSet::Predicates, ObjectSet::None,
                 [](AppState& st, const CommandInput&) {
                   SettingsTable s;
@@ -184,7 +189,7 @@ void registerPredicateBuildingCommands(CommandRegistry& registry) {
                   s.add(profileRow(st, kPredicateProfile, ".prdp"));
                   return s;
                 },
-                [](AppState& st, const CommandInput& in) { return APPLYPREDP(st, in.a, in.settings); }});
+                [](AppState& st, JobContext&, const CommandInput& in) { return APPLYPREDP(st, in.a, in.settings); }});
 }
 
 }  // namespace stridula

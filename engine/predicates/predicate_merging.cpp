@@ -227,25 +227,27 @@ bool CLEANPREDICATES(AppState& st, const std::vector<std::string>& predicates, c
 }
 
 void registerPredicateMergingCommands(CommandRegistry& registry) {
-  registry.add({"Merge Predicates", 2, ObjectSet::Predicates, ObjectSet::None,
-                [](AppState&, const CommandInput&) {
-                  SettingsTable s;
-                  s.addBool("Save Class Members", false);
-                  s.add({"Min. Distance", "0.5", {}});
-                  s.add({"Max. Distance", "0.7", {}});
-                  s.add({"Increment", "0.1", {}});
-                  s.add({"Max. Batch Count", "1000", {}});
-                  s.add({"Time Tolerance", "0.3", {}});
-                  return s;
-                },
-                [](AppState& st, const CommandInput& in) { return MERGEPREDICATES(st, in.a, in.settings); }});
-  registry.add({"Clean up Predicates", 2, ObjectSet::Predicates, ObjectSet::None,
-                [](AppState&, const CommandInput&) {
-                  SettingsTable s;
-                  s.add({"Min. Number of Merged", "2", {}});
-                  return s;
-                },
-                [](AppState& st, const CommandInput& in) { return CLEANPREDICATES(st, in.a, in.settings); }});
+  registry.add(
+      {"Merge Predicates", 2, ObjectSet::Predicates, ObjectSet::None,
+       [](AppState&, const CommandInput&) {
+         SettingsTable s;
+         s.addBool("Save Class Members", false);
+         s.add({"Min. Distance", "0.5", {}});
+         s.add({"Max. Distance", "0.7", {}});
+         s.add({"Increment", "0.1", {}});
+         s.add({"Max. Batch Count", "1000", {}});
+         s.add({"Time Tolerance", "0.3", {}});
+         return s;
+       },
+       [](AppState& st, JobContext&, const CommandInput& in) { return MERGEPREDICATES(st, in.a, in.settings); }});
+  registry.add(
+      {"Clean up Predicates", 2, ObjectSet::Predicates, ObjectSet::None,
+       [](AppState&, const CommandInput&) {
+         SettingsTable s;
+         s.add({"Min. Number of Merged", "2", {}});
+         return s;
+       },
+       [](AppState& st, JobContext&, const CommandInput& in) { return CLEANPREDICATES(st, in.a, in.settings); }});
 }
 
 }  // namespace stridula

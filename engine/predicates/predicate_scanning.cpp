@@ -12,6 +12,7 @@
 #include "predicates/resolution.h"
 #include "sequences/instance_sorting.h"
 #include "state/app_state.h"
+#include "state/job.h"
 #include "state/progress.h"
 #include "terminals/file_workers.h"
 #include "terminals/matching.h"
@@ -71,25 +72,25 @@ void resolveFile(const ScanEnvironment& env, const std::vector<LoadedPredicate>&
 
 // Adds one file's results to PISR as the sequential scan does: a "fre" for
 // every predicate that could not be read, a sort after every resolution.
-void collect(AppState& st, const std::vector<LoadedPredicate>& predicates, FilePredicates& file) {
-  file.messages.replay(st.ui());
+void collect(UI& ui, const std::vector<LoadedPredicate>& predicates, FilePredicates& file, TPISET& out) {
+  file.messages.replay(ui);
   if (!file.headerRead) return;
   for (std::size_t j = 0; j < predicates.size(); ++j) {
     if (!predicates[j].ok) {
-      EEE(st.ui(), "fre");
+      EEE(ui, "fre");
       continue;
     }
     for (const TPISET& found : file.perPredicate[j]) {
-      st.PISR.insert(st.PISR.end(), found.begin(), found.end());
-      SORTBYTIMEPISR(st);
+      out.insert(out.end(), found.begin(), found.end());
+      SORTPISETBYTIME(out);
     }
   }
 }
 
 template <typename Done>
-void resolveFilesInOrder(AppState& st, const std::vector<LoadedPredicate>& predicates,
+void resolveFilesInOrder(AppState& st, const StopToken& stop, const std::vector<LoadedPredicate>& predicates,
                          const std::vector<std::string>& waves, Done done) {
-  const ScanEnvironment env = ScanEnvironment::from(st);
+  const ScanEnvironment env = ScanEnvironment::from(st, stop);
   runFilesInOrder<FilePredicates>(
       fileWorkerCount(st.jobs, waves.size()), waves.size(),
       [&](std::size_t i, FilePredicates& out) { resolveFile(env, predicates, waves[i], out); }, done);
@@ -97,10 +98,7 @@ void resolveFilesInOrder(AppState& st, const std::vector<LoadedPredicate>& predi
 
 }  // namespace
 
-void INITPISCAN(AppState& st) {
-  st.PISR.clear();
-  st.GCFSCAN = true;  // the terminal matcher runs while it is set
-}
+void INITPISCAN(AppState& st) { st.PISR.clear(); }
 
 void INITFBVECTORS(const AppState& st, PredicateFeedback& fb) {
   const auto gx = static_cast<std::size_t>(std::max(st.geometry.GX, 1));
@@ -124,7 +122,8 @@ bool SCANSCREENP(AppState& st, const TPREDICATE& p, const FeedbackPainter& paint
   Resolution r;
   r.PFEEDBACK = true;
   r.feedback = {&fb.FLCSA, view, st.geometry, p.PH.NOK ? 1.0 / p.PH.NOK : 0.0};
-  const ScanEnvironment env = ScanEnvironment::from(st);
+  JobContext job(st);
+  const ScanEnvironment env = ScanEnvironment::from(st, job.stop());
   ScanContext ctx;
   ctx.ui = &st.ui();
   GENPISR(st, r, matcherHits(env, ctx), view.ROOT.str(), p, view.WH.OFFSET, view.T1, view.T1 + view.DT, view.WH.DCSIZE,
@@ -140,7 +139,8 @@ bool SCANSCREENPIL(AppState& st, const std::vector<std::string>& predicates) {
   BusyCursor busy(st.ui());
   INITPISCAN(st);
   const TCH view = st.GCUE->CH;
-  const ScanEnvironment env = ScanEnvironment::from(st);
+  JobContext job(st);
+  const ScanEnvironment env = ScanEnvironment::from(st, job.stop());
   ScanContext ctx;
   ctx.ui = &st.ui();
   Resolution r;
@@ -156,49 +156,50 @@ bool SCANSCREENPIL(AppState& st, const std::vector<std::string>& predicates) {
   return true;
 }
 
-void SCANFILEPIL(AppState& st, const std::vector<std::string>& predicates, const std::string& wave) {
-  SCAN4PI(st, predicates, {wave});
+TPISET SCANFILEPIL(AppState& st, JobContext& job, const std::vector<std::string>& predicates, const std::string& wave) {
+  return SCAN4PI(st, job, predicates, {wave});
 }
 
-void SCAN4PI(AppState& st, const std::vector<std::string>& predicates, const std::vector<std::string>& waves) {
-  INITPISCAN(st);
+TPISET SCAN4PI(AppState& st, JobContext& job, const std::vector<std::string>& predicates,
+               const std::vector<std::string>& waves) {
+  TPISET hits;
   const auto loaded = loadPredicates(st, predicates);
-  resolveFilesInOrder(st, loaded, waves, [&](std::size_t, FilePredicates& file) {
-    collect(st, loaded, file);
-    return true;
+  resolveFilesInOrder(st, job.stop(), loaded, waves, [&](std::size_t, FilePredicates& file) {
+    collect(job.ui(), loaded, file, hits);
+    return !job.stopRequested();
   });
+  return hits;
 }
 
-bool CREATEPISR(AppState& st, const std::vector<std::string>& predicates, const std::vector<std::string>& waves,
-                const SettingsTable& settings) {
+bool CREATEPISR(AppState& st, JobContext& job, const std::vector<std::string>& predicates,
+                const std::vector<std::string>& waves, const SettingsTable& settings) {
   if (predicates.empty() || waves.empty()) return false;
   if (settings.valueOr("Save Mode", "Automatic") != "Automatic") {
-    SCAN4PI(st, predicates, waves);
-    return SAVEPISRAS(st, "Predicate-Annotations " + std::to_string(st.PISR.size()) + " Items.csv", st.PISR);
+    const TPISET hits = SCAN4PI(st, job, predicates, waves);
+    return SAVEPISRAS(st, "Predicate-Annotations " + std::to_string(hits.size()) + " Items.csv", hits);
   }
   std::string folder;
-  if (!OUTDIRDLG(st.ui(), "Search", folder)) return false;
+  if (!OUTDIRDLG(job.ui(), "Search", folder)) return false;
   if (!isContainedName(folder)) {
-    st.ui().message("Name not valid: " + folder);
+    job.ui().message("Name not valid: " + folder);
     return false;
   }
-  AutomaticTables tables(st, waves, folder);
-  INITPISCAN(st);
+  AutomaticTables tables(st, job, waves, folder);
   const auto loaded = loadPredicates(st, predicates);
-  resolveFilesInOrder(st, loaded, waves, [&](std::size_t i, FilePredicates& file) {
+  resolveFilesInOrder(st, job.stop(), loaded, waves, [&](std::size_t i, FilePredicates& file) {
     tables.beginFile(i);
-    INITPISCAN(st);
-    collect(st, loaded, file);
-    return tables.endFile(i, st.PISR.size(), [&](const std::string& name) { return ADDPISR2DB(st, name, st.PISR); });
+    TPISET hits;
+    collect(job.ui(), loaded, file, hits);
+    return tables.endFile(i, hits.size(), [&](const std::string& name) { return ADDPISR2DB(st, name, hits); });
   });
   return tables.finish();
 }
 
-bool MONADDPISR2DB(AppState& st, const std::string& wave) {
+bool MONADDPISR2DB(AppState& st, const std::string& wave, const TPISET& hits) {
   const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
   const std::string name =
-      "Monitoring\\" + sub + "_" + EXTRACTCFN(wave) + "\\n_" + std::to_string(st.PISR.size()) + ".csv";
-  return ADDPISR2DB(st, name, st.PISR);
+      "Monitoring\\" + sub + "_" + EXTRACTCFN(wave) + "\\n_" + std::to_string(hits.size()) + ".csv";
+  return ADDPISR2DB(st, name, hits);
 }
 
 void DELNTHPI(AppState& st, std::size_t n) {
@@ -227,7 +228,9 @@ void registerPredicateScanCommands(CommandRegistry& registry) {
                   t.add({"Save Mode", "Automatic", {"Automatic", "Single Table"}});
                   return t;
                 },
-                [](AppState& st, const CommandInput& in) { return CREATEPISR(st, in.a, in.b, in.settings); }});
+                [](AppState& st, JobContext& job, const CommandInput& in) {
+                  return CREATEPISR(st, job, in.a, in.b, in.settings);
+                }});
 }
 
 }  // namespace stridula

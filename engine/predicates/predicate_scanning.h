@@ -1,8 +1,9 @@
 #pragma once
 // Predicate scans: resolution of predicates over the window of the open
 // visualization or over every channel of whole audio files. Accepted instances
-// go to AppState::PISR, sorted by start after every resolution; PISR is
-// emptied at the start of every scan command (INITPISCAN).
+// are sorted by start after every resolution. Scans of the visualization
+// leave them in AppState::PISR (emptied at their start, INITPISCAN), where
+// the view draws them; scans of files run as a job and return them.
 //
 // Predicate names are relative to the predicate folder, audio names to the
 // audio folder. Scans of many files run one worker per file (AppState::jobs,
@@ -16,6 +17,7 @@
 namespace stridula {
 
 class AppState;
+class JobContext;
 class SettingsTable;
 class CommandRegistry;
 
@@ -30,7 +32,7 @@ struct PredicateFeedback {
 // nothing when unset).
 using FeedbackPainter = std::function<void(const PredicateFeedback&)>;
 
-// Empties PISR and sets GCFSCAN (the window scans run while it is set).
+// Empties the view's PISR.
 void INITPISCAN(AppState& st);
 // Sizes both vectors to GX and zeroes them; the freeing form shrinks them to
 // one zero element.
@@ -45,18 +47,20 @@ bool SCANSCREENP(AppState& st, const TPREDICATE& p, const FeedbackPainter& paint
 // The same for predicate files, without feedback; "fre" for a predicate or
 // terminal that cannot be read. The count is reported unless monitoring runs.
 bool SCANSCREENPIL(AppState& st, const std::vector<std::string>& predicates);
-// PISR := the instances of the predicates in every channel of one file.
-void SCANFILEPIL(AppState& st, const std::vector<std::string>& predicates, const std::string& wave);
-// PISR := the instances in every channel of every file, in file order.
-void SCAN4PI(AppState& st, const std::vector<std::string>& predicates, const std::vector<std::string>& waves);
+// The instances of the predicates in every channel of one file.
+TPISET SCANFILEPIL(AppState& st, JobContext& job, const std::vector<std::string>& predicates, const std::string& wave);
+// The instances in every channel of every file, in file order; a requested
+// stop ends the scan after the file at hand.
+TPISET SCAN4PI(AppState& st, JobContext& job, const std::vector<std::string>& predicates,
+               const std::vector<std::string>& waves);
 // The batch command: "Save Mode" "Automatic" (one table per file under an
 // output folder, default "Search") or anything else (one table offered under
 // "Predicate-Annotations n Items.csv").
-bool CREATEPISR(AppState& st, const std::vector<std::string>& predicates, const std::vector<std::string>& waves,
-                const SettingsTable& settings);
-// Stores PISR of a monitored recording as
+bool CREATEPISR(AppState& st, JobContext& job, const std::vector<std::string>& predicates,
+                const std::vector<std::string>& waves, const SettingsTable& settings);
+// Stores the hits of a monitored recording as
 // "Monitoring\<folder>_<name>\n_<count>.csv".
-bool MONADDPISR2DB(AppState& st, const std::string& wave);
+bool MONADDPISR2DB(AppState& st, const std::string& wave, const TPISET& hits);
 // Removes entry n (the last entry moves into its slot).
 void DELNTHPI(AppState& st, std::size_t n);
 // With a visualization open: removes every instance marked for deletion

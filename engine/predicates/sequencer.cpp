@@ -285,7 +285,7 @@ void registerSequencerCommands(CommandRegistry& registry) {
                   s.add({"Length min", "3", {}});
                   return s;
                 },
-                [](AppState& st, const CommandInput& in) { return SEQUENCER(st, in.a, in.settings); }});
+                [](AppState& st, JobContext&, const CommandInput& in) { return SEQUENCER(st, in.a, in.settings); }});
 }
 
 }  // namespace stridula

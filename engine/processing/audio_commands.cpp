@@ -10,13 +10,17 @@
 namespace stridula {
 namespace {
 
-using Routine = bool (*)(AppState&, const std::vector<std::string>&, const SettingsTable&);
+using Routine = bool (*)(AppState&, JobContext&, const std::vector<std::string>&, const SettingsTable&);
 
 BatchCommand audioCommand(const std::string& name, std::function<SettingsTable(AppState&, const CommandInput&)> rows,
                           Routine routine) {
-  return {name, 2, ObjectSet::Waves, ObjectSet::None, std::move(rows), [routine](AppState& st, const CommandInput& in) {
-            return routine(st, in.a, in.settings);
-          }};
+  return {
+      name,
+      2,
+      ObjectSet::Waves,
+      ObjectSet::None,
+      std::move(rows),
+      [routine](AppState& st, JobContext& job, const CommandInput& in) { return routine(st, job, in.a, in.settings); }};
 }
 
 // "Bottom/Top Frequency Hz": the shown visualization's band rounded, else 0
@@ -92,9 +96,12 @@ void registerAudioCommands(CommandRegistry& r) {
         return t;
       },
       EXTRACTTIMEINTERVALS));
-  r.add({"Split Tracks", 1, ObjectSet::Waves, ObjectSet::None, {}, [](AppState& st, const CommandInput& in) {
-           return SPLITTRACKS(st, in.a);
-         }});
+  r.add({"Split Tracks",
+         1,
+         ObjectSet::Waves,
+         ObjectSet::None,
+         {},
+         [](AppState& st, JobContext& job, const CommandInput& in) { return SPLITTRACKS(st, job, in.a); }});
 }
 
 }  // namespace stridula

@@ -12,6 +12,7 @@
 #include "coords/coords.h"
 #include "processing/filters.h"
 #include "state/app_state.h"
+#include "state/job.h"
 #include "state/progress.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -120,19 +121,18 @@ bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const
   return EXTRACTWAVEFFT(st, f1, f2, t1, t2, ch.CCH, ch.WH, false, true, ch.ROOT.str(), outWave);
 }
 
-bool SPLITTRACKS(AppState& st, const std::vector<std::string>& waves) {
+bool SPLITTRACKS(AppState& st, JobContext& job, const std::vector<std::string>& waves) {
   std::string folder;
   if (!OUTDIRDLG(st.ui(), "Separated Tracks", folder)) return false;
   if (!isContainedName(folder.substr(0, folder.size() - 1))) {
     EEE(st.ui(), "ws");
     return false;
   }
-  st.GFLTR = true;
   const std::vector<std::string> audio = audioEntries(waves);
-  BusyCursor busy(st.ui());
-  st.progress().INITSP(audio, "Separating Tracks...");
+  BusyCursor busy(job.ui());
+  job.progress().INITSP(audio, "Separating Tracks...");
   for (const auto& f : audio) {
-    st.progress().SHOWCFILE(f);
+    job.progress().SHOWCFILE(f);
     TWH wh;
     if (READWH(st, f, wh)) {
       for (int j = 1; j <= wh.NOC; ++j) {
@@ -140,8 +140,8 @@ bool SPLITTRACKS(AppState& st, const std::vector<std::string>& waves) {
         reportOutcome(st, extract(st, f, out, 0, wh.DCSIZE, j, false, nullptr));
       }
     }
-    UPDATESP(st, st.progress(), f);
-    if (!st.GFLTR) break;
+    UPDATESP(st, job.progress(), f);
+    if (job.stopRequested()) break;
   }
   return true;
 }
@@ -174,19 +174,19 @@ std::optional<std::int64_t> timeOfDayMs(const std::string& text) {
   return parts[0] * 3600000 + parts[1] * 60000 + parts[2] * 1000 + ms;
 }
 
-bool EXTRACTTIMEINTERVALS(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle) {
+bool EXTRACTTIMEINTERVALS(AppState& st, JobContext& job, const std::vector<std::string>& waves,
+                          const SettingsTable& vle) {
   const auto startMs = timeOfDayMs(vle.valueOr("Start Time", ""));
   const auto stopMs = timeOfDayMs(vle.valueOr("Stop Time", ""));
   if (!startMs || !stopMs) {
     EEE(st.ui(), "ws");
     return false;
   }
-  st.GFLTR = true;
   const std::vector<std::string> audio = audioEntries(waves);
-  BusyCursor busy(st.ui());
-  st.progress().INITSP(audio, "Extracting...");
+  BusyCursor busy(job.ui());
+  job.progress().INITSP(audio, "Extracting...");
   for (const auto& f : audio) {
-    st.progress().SHOWCFILE(f);
+    job.progress().SHOWCFILE(f);
     TWH wh;
     if (READWH(st, f, wh)) {
       const DateTime written = FILEWRITETIME(st, f);
@@ -203,8 +203,8 @@ bool EXTRACTTIMEINTERVALS(AppState& st, const std::vector<std::string>& waves, c
         EXTRACTWAVEFFT(st, 1.0, 1.0, lt1, lt2, 1, wh, true, false, f, out);
       }
     }
-    UPDATESP(st, st.progress(), f);
-    if (!st.GFLTR) break;
+    UPDATESP(st, job.progress(), f);
+    if (job.stopRequested()) break;
   }
   return true;
 }

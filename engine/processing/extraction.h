@@ -21,6 +21,7 @@
 namespace stridula {
 
 class AppState;
+class JobContext;
 class SettingsTable;
 
 // Frames wef.T1 .. wef.T1 + wef.DT - 1 of channel wef.CCH (every channel when
@@ -48,7 +49,7 @@ bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const
 // default "Separated Tracks") and writes channel j of every audio file as
 // <folder>\<clean name>_Channel<j>.wav with the source's time. False when
 // cancelled.
-bool SPLITTRACKS(AppState& st, const std::vector<std::string>& waves);
+bool SPLITTRACKS(AppState& st, JobContext& job, const std::vector<std::string>& waves);
 
 // Milliseconds of the day of "H:MM", "H:MM:SS" or "H:MM:SS.mmm"; nullopt for
 // anything else or a time outside the day.
@@ -58,6 +59,7 @@ std::optional<std::int64_t> timeOfDayMs(const std::string& text);
 // recorded between "Start Time" and "Stop Time" (times of day; dates are
 // ignored) into <folder of the file>Selected\<clean name>_<LT1>_<LT2>.wav.
 // Times that do not parse report "ws" and nothing is processed.
-bool EXTRACTTIMEINTERVALS(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool EXTRACTTIMEINTERVALS(AppState& st, JobContext& job, const std::vector<std::string>& waves,
+                          const SettingsTable& vle);
 
 }  // namespace stridula

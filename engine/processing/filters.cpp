@@ -13,6 +13,7 @@
 #include "spectral/dft.h"
 #include "spectral/windows.h"
 #include "state/app_state.h"
+#include "state/job.h"
 #include "state/progress.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -229,17 +230,16 @@ bool FILTERWAVE(AppState& st, const std::string& wave, const TWFP& wfp) {
   }
 }
 
-bool FILTERWAVES(AppState& st, const std::vector<std::string>& waves, const TWFP& wfp) {
-  if (wfp.IL && !QQQ(st.ui(), "fwcfc")) return false;
-  st.GFLTR = true;
+bool FILTERWAVES(AppState& st, JobContext& job, const std::vector<std::string>& waves, const TWFP& wfp) {
+  if (wfp.IL && !QQQ(job.ui(), "fwcfc")) return false;
   const std::vector<std::string> audio = audioEntries(waves);
-  BusyCursor busy(st.ui());
-  st.progress().INITSP(audio, "Filtering...");
+  BusyCursor busy(job.ui());
+  job.progress().INITSP(audio, "Filtering...");
   for (const auto& f : audio) {
-    st.progress().SHOWCFILE(f);
+    job.progress().SHOWCFILE(f);
     FILTERWAVE(st, f, wfp);
-    UPDATESP(st, st.progress(), f);
-    if (!st.GFLTR) break;
+    UPDATESP(st, job.progress(), f);
+    if (job.stopRequested()) break;
   }
   return true;
 }
@@ -249,7 +249,7 @@ void SETOVERWRITEFLAGS(bool overwrite, TWFP& wfp) {
   wfp.RENAME = true;
 }
 
-bool FILTERWAVESFFT(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle) {
+bool FILTERWAVESFFT(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle) {
   TWFP wfp = batchRecord(vle, "FFTBandpass");
   const auto f1 = settingNumber(st, vle, "Bottom Frequency Hz");
   if (!f1) return false;
@@ -257,14 +257,14 @@ bool FILTERWAVESFFT(AppState& st, const std::vector<std::string>& waves, const S
   if (!f2) return false;
   wfp.F1 = *f1;
   wfp.F2 = *f2;
-  return FILTERWAVES(st, waves, wfp);
+  return FILTERWAVES(st, job, waves, wfp);
 }
 
-bool FILTERWAVESDBA(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle) {
-  return FILTERWAVES(st, waves, batchRecord(vle, "dBA"));
+bool FILTERWAVESDBA(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle) {
+  return FILTERWAVES(st, job, waves, batchRecord(vle, "dBA"));
 }
 
-bool SILENCEINTERVALS(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle) {
+bool SILENCEINTERVALS(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle) {
   TWFP wfp = batchRecord(vle, "Silence Intervals");
   const auto t1 = settingNumber(st, vle, "Start (ms)");
   if (!t1) return false;
@@ -272,18 +272,18 @@ bool SILENCEINTERVALS(AppState& st, const std::vector<std::string>& waves, const
   if (!t2) return false;
   wfp.T1MS = *t1;
   wfp.T2MS = *t2;
-  return FILTERWAVES(st, waves, wfp);
+  return FILTERWAVES(st, job, waves, wfp);
 }
 
-bool FADEINWAVES(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle) {
+bool FADEINWAVES(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle) {
   TWFP wfp = batchRecord(vle, "Fade-In");
   const auto t2 = settingNumber(st, vle, "Stop (ms)");
   if (!t2) return false;
   wfp.T2MS = *t2;
-  return FILTERWAVES(st, waves, wfp);
+  return FILTERWAVES(st, job, waves, wfp);
 }
 
-bool CHANGEBITDEPTH(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle) {
+bool CHANGEBITDEPTH(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle) {
   TWFP wfp = batchRecord(vle, "Bit-Depth");
   const std::string depth = vle.valueOr("New Bit-Depth", "");
   if (depth == "16 Bit PCM") {
@@ -298,7 +298,7 @@ bool CHANGEBITDEPTH(AppState& st, const std::vector<std::string>& waves, const S
     st.ui().error(K2S("afnls"));
     return false;
   }
-  return FILTERWAVES(st, waves, wfp);
+  return FILTERWAVES(st, job, waves, wfp);
 }
 
 }  // namespace stridula

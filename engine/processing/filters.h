@@ -16,6 +16,7 @@
 namespace stridula {
 
 class AppState;
+class JobContext;
 class SettingsTable;
 
 // Block length of the spectral filter for a track of n samples: min(8192, n).
@@ -70,19 +71,19 @@ std::string filteredName(const std::string& wave, const TWFP& wfp);
 // the "_" + MODE name. False (after a message) when nothing was written.
 bool FILTERWAVE(AppState& st, const std::string& wave, const TWFP& wfp);
 // The batch loop: asks "fwcfc" first when IL is set (No: nothing happens, false),
-// sets GFLTR, runs FILTERWAVE on every ".wav"/".dat" entry with progress under
-// "Filtering..." and stops after a file when GFLTR was cleared.
-bool FILTERWAVES(AppState& st, const std::vector<std::string>& waves, const TWFP& wfp);
+// runs FILTERWAVE on every ".wav"/".dat" entry with the job's progress under
+// "Filtering..." and stops after a file when the job's stop was requested.
+bool FILTERWAVES(AppState& st, JobContext& job, const std::vector<std::string>& waves, const TWFP& wfp);
 
 // IL := overwrite, RENAME := true.
 void SETOVERWRITEFLAGS(bool overwrite, TWFP& wfp);
 
 // The five batch commands; numbers that do not parse report "ws", an unknown
 // "New Bit-Depth" reports "afnls"; nothing is processed then.
-bool FILTERWAVESFFT(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
-bool FILTERWAVESDBA(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
-bool SILENCEINTERVALS(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
-bool FADEINWAVES(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
-bool CHANGEBITDEPTH(AppState& st, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool FILTERWAVESFFT(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool FILTERWAVESDBA(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool SILENCEINTERVALS(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool FADEINWAVES(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle);
+bool CHANGEBITDEPTH(AppState& st, JobContext& job, const std::vector<std::string>& waves, const SettingsTable& vle);
 
 }  // namespace stridula

@@ -36,9 +36,11 @@ void SORTISQBYTIME(TISQ& isq) {
 
 void SRTPISR(AppState& st, int l, int r) { hoareSortByStart(l, r, st.PISR); }
 
-void SORTBYTIMEPISR(AppState& st) {
-  if (st.PISR.empty()) return;
-  SRTPISR(st, 0, static_cast<int>(st.PISR.size()) - 1);
+void SORTPISETBYTIME(TPISET& set) {
+  if (set.empty()) return;
+  hoareSortByStart(0, static_cast<int>(set.size()) - 1, set);
 }
+
+void SORTBYTIMEPISR(AppState& st) { SORTPISETBYTIME(st.PISR); }
 
 }  // namespace stridula

@@ -13,6 +13,8 @@ class AppState;
 void SORTISQBYTIME(TISQ& isq);
 // Sorts the index range [l, r] (inclusive).
 void SORTISQBYTIME0(int l, int r, TISQ& isq);
+// Sorts predicate instances (sets of fewer than two are left alone).
+void SORTPISETBYTIME(TPISET& set);
 // Sorts the predicate hits st.PISR when not empty.
 void SORTBYTIMEPISR(AppState& st);
 // Sorts the index range [l, r] of st.PISR.

@@ -1,13 +1,12 @@
 #include "state/app_state.h"
 
-#include "state/progress.h"
 #include "util/files.h"
 #include "util/numformat.h"
 #include "util/paths.h"
 
 namespace stridula {
 
-AppState::AppState(UI& ui) : ui_(&ui), progress_(std::make_unique<ProgressReporter>(*this)) {
+AppState::AppState(UI& ui) : ui_(&ui) {
   geometry = computeGeometry(kHeadlessScreenWidth, kHeadlessScreenHeight, kHeadlessPpi, kHeadlessPpi);
   GMAXMLOAD = roundEven(0.25 * static_cast<double>(GETAVAILPHYSMEMORY()));
   GXDB = static_cast<std::int32_t>(parseInteger(options_.text("EXDB")).value_or(3));
@@ -18,13 +17,6 @@ AppState::~AppState() = default;
 void AppState::setAppPath(const std::string& folder) {
   GAPPPATH = withTrailingSeparator(folder);
   GSETDIR = GAPPPATH + "Settings/";
-}
-
-void AppState::stopAll() {
-  GCFSCAN = false;
-  GFGEN = false;
-  GFLTR = false;
-  GCFBATCHSCAN = false;
 }
 
 void AppState::setScreen(int width, int height, int ppiX, int ppiY) {

@@ -1,10 +1,11 @@
 #pragma once
 // The process-wide application state: the open project, the objects open in
-// the editors, the keep-running flags, the picture geometry, the memory budget
-// and the calibration constant. One object, created at start-up and handed to
-// the engine; it is read and written on the thread that drives commands, except
-// the keep-running flags, which are atomic so a Stop from another thread (the
-// progress window, a signal handler) is seen by a running command.
+// the editors and what the views draw of them, the running commands' stop
+// tokens, the picture geometry, the memory budget and the calibration
+// constant. One object, created at start-up and handed to the engine; it is
+// read and written on the thread that drives commands, except the running
+// jobs and the playback and monitoring switches, which a Stop from another
+// thread (the progress window, a signal handler) may reach.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,14 +16,13 @@
 
 #include "coords/geometry.h"
 #include "core/records.h"
+#include "state/job.h"
 #include "state/options.h"
 #include "ui/ui.h"
 
 namespace stridula {
 
 inline constexpr double kDefaultCalibration = 0.00005;
-
-class ProgressReporter;
 
 // Calls into parts of the system that may not exist in every program (the
 // desktop app's trees and editors, later subsystems). Each does nothing until
@@ -45,7 +45,6 @@ class AppState {
 
   UI& ui() { return *ui_; }
   void setUI(UI& ui) { ui_ = &ui; }
-  ProgressReporter& progress() { return *progress_; }
   Options& options() { return options_; }
   const Options& options() const { return options_; }
 
@@ -73,12 +72,10 @@ class AppState {
   TTILA TISA;
   TPISET PISR;
 
-  // keep-running flags: set by a command when it starts, polled between items,
-  // cleared by Stop
-  std::atomic<bool> GFLTR{false};
-  std::atomic<bool> GCFSCAN{false};
-  std::atomic<bool> GCFBATCHSCAN{false};
-  std::atomic<bool> GFGEN{false};
+  // The stop tokens of the commands running now (see JobContext).
+  RunningJobs runningJobs;
+  // Switches of playback and monitoring, which the user turns off themselves
+  // (the play and monitoring buttons); a Stop of the running commands leaves them.
   std::atomic<bool> GPLY{false};
   std::atomic<bool> GMON{false};
 
@@ -101,9 +98,9 @@ class AppState {
   // Workers for batch work over many files; 0 means one per core.
   unsigned jobs = 0;
 
-  // Stop: clears GCFSCAN, GFGEN, GFLTR and GCFBATCHSCAN (after the caller
-  // has confirmed with "abrt").
-  void stopAll();
+  // Stop: requests a stop of every running command (after the caller has
+  // confirmed with "abrt"); any thread.
+  void stopAll() { runningJobs.stopAll(); }
 
   // Recomputes the geometry for a screen (start-up).
   void setScreen(int width, int height, int ppiX, int ppiY);
@@ -111,7 +108,6 @@ class AppState {
  private:
   UI* ui_;
   Options options_;
-  std::unique_ptr<ProgressReporter> progress_;
 };
 
 }  // namespace stridula

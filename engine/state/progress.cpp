@@ -1,5 +1,6 @@
 #include "state/progress.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "state/app_state.h"
@@ -38,10 +39,14 @@ std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files) {
 }
 
 void ProgressReporter::INITSP(const std::vector<std::string>& files, const std::string& caption) {
+  const double shown = figures_.percent;
   figures_ = ProgressFigures{};
   figures_.caption = caption;
   figures_.totalFiles = static_cast<std::int64_t>(files.size());
-  figures_.totalBytes = WAVESSIZE(state_, files);
+  for (const auto& f : files) figures_.totalBytes += MYFILESIZE(ui_, joinPath(state_.GPR.WAVEDIR.str(), f));
+  inner_ = 0;
+  if (!ranges_.empty()) figures_.percent = shown;
+  setInner(0);
   SHOWFEEDBACK();
 }
 
@@ -49,24 +54,49 @@ void ProgressReporter::fileDone(const std::string& file, std::int64_t fileBytes)
   // The share of the file in the run's bytes; a run whose files added up to
   // nothing (all missing when it started) cannot advance the percentage.
   if (figures_.totalBytes > 0 && fileBytes > 0)
-    figures_.percent += 100.0 / (static_cast<double>(figures_.totalBytes) / static_cast<double>(fileBytes));
+    setInner(inner_ + 100.0 / (static_cast<double>(figures_.totalBytes) / static_cast<double>(fileBytes)));
   figures_.processedBytes += fileBytes;
   figures_.processedFiles += 1;
   figures_.currentFile = file;
   SHOWFEEDBACK();
 }
 
+void ProgressReporter::setInner(double percent) {
+  inner_ = percent;
+  if (ranges_.empty()) {
+    figures_.percent = inner_;
+    return;
+  }
+  const Span& r = ranges_.back();
+  figures_.percent = std::max(figures_.percent, r.base + r.width * std::min(inner_, 100.0) / 100.0);
+}
+
+ProgressReporter::Range ProgressReporter::range(double from, double to) {
+  const Span outer = ranges_.empty() ? Span{} : ranges_.back();
+  from = std::clamp(from, 0.0, 100.0);
+  to = std::clamp(to, from, 100.0);
+  ranges_.push_back({outer.base + outer.width * from / 100.0, outer.width * (to - from) / 100.0});
+  return Range(*this);
+}
+
+ProgressReporter::Range::~Range() {
+  // The bar stands at the end of the finished range.
+  const Span done = owner_.ranges_.back();
+  owner_.ranges_.pop_back();
+  owner_.figures_.percent = std::max(owner_.figures_.percent, done.base + done.width);
+}
+
 void ProgressReporter::SHOWFEEDBACK() {
   refreshTexts();
-  state_.ui().showProgress(figures_);
-  state_.ui().processEvents();
+  ui_.showProgress(figures_);
+  ui_.processEvents();
 }
 
 void ProgressReporter::SHOWSCANRESULTS(std::int64_t n) {
-  figures_.percent = 100;
+  setInner(100);
   figures_.caption = "Scan Successfull!";
   figures_.itemsFound = n;
-  figures_.finished = true;
+  figures_.finished = ranges_.empty();
   SHOWFEEDBACK();
 }
 

@@ -18,7 +18,8 @@ std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files);
 
 class ProgressReporter {
  public:
-  explicit ProgressReporter(AppState& state) : state_(state) {}
+  // Reports through ui; file sizes are taken below the state's audio folder.
+  ProgressReporter(AppState& state, UI& ui) : state_(state), ui_(ui) {}
 
   // Starts a run over audio-relative files: counts them and sums their sizes.
   void INITSP(const std::vector<std::string>& files, const std::string& caption);
@@ -32,12 +33,37 @@ class ProgressReporter {
   // Shows a file as the current one without counting it.
   void SHOWCFILE(const std::string& file);
 
+  // While a Range lives, the runs started inside it (INITSP ... fileDone)
+  // fill the part [from, to] of the enclosing range's bar, in percent of
+  // that range; ranges nest. Within a range the shown percentage never goes
+  // back, whatever the runs inside it do; a run started outside every range
+  // starts the bar afresh.
+  class Range {
+   public:
+    ~Range();
+    Range(const Range&) = delete;
+    Range& operator=(const Range&) = delete;
+
+   private:
+    friend class ProgressReporter;
+    explicit Range(ProgressReporter& owner) : owner_(owner) {}
+    ProgressReporter& owner_;
+  };
+  [[nodiscard]] Range range(double from, double to);
+
   const ProgressFigures& figures() const { return figures_; }
 
  private:
+  struct Span {
+    double base = 0, width = 100;  // percent of the whole bar
+  };
+  void setInner(double percent);
   void refreshTexts();
   AppState& state_;
+  UI& ui_;
   ProgressFigures figures_;
+  std::vector<Span> ranges_;
+  double inner_ = 0;  // percent of the current run
 };
 
 }  // namespace stridula

@@ -214,19 +214,19 @@ void distanceCurve(const std::vector<PreparedPoint>& points, bool negative, cons
 
 }  // namespace
 
-ScanEnvironment ScanEnvironment::from(const AppState& st) {
+ScanEnvironment ScanEnvironment::from(const AppState& st, const StopToken& stop) {
   ScanEnvironment env;
   env.waveDir = st.GPR.WAVEDIR.str();
   env.rawSettings = st.GPR;
   env.gccal = st.GCCAL;
   env.blockBytes = st.GMAXMLOAD > 0 ? std::min(st.GMAXMLOAD, kMaxBlockBytes) : kMaxBlockBytes;
-  env.keepRunning = &st.GCFSCAN;
+  env.stop = stop;
   return env;
 }
 
 void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t LT1, std::int64_t LT2, std::int64_t CCH,
              const TTIL& group, TISQ& out, ScanContext& ctx) {
-  const auto running = [&] { return env.keepRunning == nullptr || env.keepRunning->load(); };
+  const auto running = [&] { return !env.stop.stopRequested(); };
   if (!running() || group.empty() || !group.front()) return;
   NullUI silent;
   UI& ui = ctx.ui ? *ctx.ui : silent;

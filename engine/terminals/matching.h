@@ -22,6 +22,7 @@
 
 #include "core/records.h"
 #include "spectral/matrix.h"
+#include "state/job.h"
 
 namespace stridula {
 
@@ -34,10 +35,10 @@ struct ScanEnvironment {
   std::string waveDir;   // absolute audio folder, trailing "/"
   TPROJECT rawSettings;  // raw ".dat" format
   double gccal = 0.00005;
-  std::int64_t blockBytes = 0;                     // matrix budget of one block
-  const std::atomic<bool>* keepRunning = nullptr;  // GCFSCAN: cleared by Stop
+  std::int64_t blockBytes = 0;  // matrix budget of one block
+  StopToken stop;               // the scan's job: a requested stop ends the search early
 
-  static ScanEnvironment from(const AppState& st);
+  static ScanEnvironment from(const AppState& st, const StopToken& stop);
 };
 
 // Upper bound of the matrix budget of one block, whatever the free memory.
@@ -65,7 +66,7 @@ struct ScanContext {
 // (relative to the audio folder) for every terminal of the group (which share
 // MODE, DFTWW, WF and SDT) and appends the hits to `out`, terminal by
 // terminal in group order, each terminal's hits in time order. Returns early
-// when keepRunning is cleared (the hits of terminals already finished stay).
+// when a stop is requested (the hits of terminals already finished stay).
 void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t LT1, std::int64_t LT2, std::int64_t CCH,
              const TTIL& group, TISQ& out, ScanContext& ctx);
 

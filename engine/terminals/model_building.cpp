@@ -401,41 +401,45 @@ bool EXTRACTWAVES(AppState& st, const std::vector<std::string>& tables, const Se
 // --- registration ---------------------------------------------------------------------
 
 void registerModelBuildingCommands(CommandRegistry& registry) {
-  registry.add({"Clone Terminals", 2, ObjectSet::Terminals, ObjectSet::None,
-                [](AppState& st, const CommandInput& in) {
-                  // The top defaults to the bandwidth of the first terminal;
-                  // without a readable one the rows are left out.
-                  SettingsTable s;
-                  TTERMINAL first;
-                  if (in.a.empty() || !READTERMINAL(st, in.a.front(), "FLC", first)) return s;
-                  s.add({"% Overlap", "80", {}});
-                  s.add({"Bottom Frequency Hz", "0", {}});
-                  s.add({"Top Frequency Hz", std::to_string(first.CH.WH.FMAX), {}});
-                  return s;
-                },
-                [](AppState& st, const CommandInput& in) { return CLONETERMINALS(st, in.a, in.settings); }});
-  registry.add({"Normalize Terminals", 2, ObjectSet::Terminals, ObjectSet::None,
-                [](AppState&, const CommandInput&) {
-                  SettingsTable s;
-                  s.addBool("Normalize Energy", false);
-                  s.addBool("Set Time-Basis to Zero", false);
-                  s.addBool("Minimize Terminals", false);
-                  return s;
-                },
-                [](AppState& st, const CommandInput& in) { return NORMALIZEFLCS(st, in.a, in.settings); }});
-  registry.add({"Extract Terminals", 2, ObjectSet::Datasets, ObjectSet::None,
-                [](AppState&, const CommandInput&) {
-                  SettingsTable s;
-                  s.addBool("Expanded", false);
-                  return s;
-                },
-                [](AppState& st, const CommandInput& in) { return EXTRACTTERMINALS(st, in.a, in.settings); }});
-  registry.add({"Extract Merged Terminals",
-                3,
-                ObjectSet::Terminals,
-                ObjectSet::Datasets,
-                {},
-                [](AppState& st, const CommandInput& in) { return EXTRACTMERGEDTERMINALS(st, in.a, in.b); }});
+  registry.add(
+      {"Clone Terminals", 2, ObjectSet::Terminals, ObjectSet::None,
+       [](AppState& st, const CommandInput& in) {
+         // The top defaults to the bandwidth of the first terminal;
+         // without a readable one the rows are left out.
+         SettingsTable s;
+         TTERMINAL first;
+         if (in.a.empty() || !READTERMINAL(st, in.a.front(), "FLC", first)) return s;
+         s.add({"% Overlap", "80", {}});
+         s.add({"Bottom Frequency Hz", "0", {}});
+         s.add({"Top Frequency Hz", std::to_string(first.CH.WH.FMAX), {}});
+         return s;
+       },
+       [](AppState& st, JobContext&, const CommandInput& in) { return CLONETERMINALS(st, in.a, in.settings); }});
+  registry.add(
+      {"Normalize Terminals", 2, ObjectSet::Terminals, ObjectSet::None,
+       [](AppState&, const CommandInput&) {
+         SettingsTable s;
+         s.addBool("Normalize Energy", false);
+         s.addBool("Set Time-Basis to Zero", false);
+         s.addBool("Minimize Terminals", false);
+         return s;
+       },
+       [](AppState& st, JobContext&, const CommandInput& in) { return NORMALIZEFLCS(st, in.a, in.settings); }});
+  registry.add(
+      {"Extract Terminals", 2, ObjectSet::Datasets, ObjectSet::None,
+       [](AppState&, const CommandInput&) {
+         SettingsTable s;
+         s.addBool("Expanded", false);
+         return s;
+       },
+       [](AppState& st, JobContext&, const CommandInput& in) { return EXTRACTTERMINALS(st, in.a, in.settings); }});
+  registry.add(
+      {"Extract Merged Terminals",
+       3,
+       ObjectSet::Terminals,
+       ObjectSet::Datasets,
+       {},
+       [](AppState& st, JobContext&, const CommandInput& in) { return EXTRACTMERGEDTERMINALS(st, in.a, in.b); }});
   registry.add({"Extract Audio Files (T)", 2, ObjectSet::Datasets, ObjectSet::None,
                 [](AppState&, const CommandInput&) {
                   SettingsTable s;
@@ -443,7 +447,7 @@ void registerModelBuildingCommands(CommandRegistry& registry) {
                   s.addBool("Expanded", false);
                   return s;
                 },
-                [](AppState& st, const CommandInput& in) { return EXTRACTWAVES(st, in.a, in.settings); }});
+                [](AppState& st, JobContext&, const CommandInput& in) { return EXTRACTWAVES(st, in.a, in.settings); }});
 }
 
 }  // namespace stridula

@@ -3,6 +3,7 @@
 #include "terminals/scan_screen.h"
 #include "coords/coords.h"
 #include "state/app_state.h"
+#include "state/job.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_lifecycle.h"
 #include "terminals/terminal_model.h"
@@ -16,8 +17,8 @@ bool SCANSCREENT(AppState& st, const TMODEL& model, DistanceCurves* curves) {
   auto t = std::make_shared<TTERMINAL>();
   MODEL2TERMINAL(model, *t);
   st.TISR.clear();
-  st.GCFSCAN = true;
-  const ScanEnvironment env = ScanEnvironment::from(st);
+  JobContext job(st);
+  const ScanEnvironment env = ScanEnvironment::from(st, job.stop());
   const TCH& ch = st.GCUE->CH;
   ScanContext ctx;
   ctx.ui = &st.ui();

@@ -9,6 +9,7 @@
 #include "database/annotation_tables.h"
 #include "files/object_files.h"
 #include "state/app_state.h"
+#include "state/job.h"
 #include "state/progress.h"
 #include "terminals/file_workers.h"
 #include "ui/ui.h"
@@ -38,9 +39,9 @@ void scanOneFile(const ScanEnvironment& env, const TTILA& groups, const std::str
 // Scans the files on worker threads (each with its own buffers) and hands
 // each file's result to `done` on the calling thread, in file order.
 template <typename Done>
-void scanFilesInOrder(AppState& st, const std::vector<std::string>& waves, Done done) {
-  const ScanEnvironment env = ScanEnvironment::from(st);
-  const TTILA groups = st.TISA;  // shared read-only by the workers
+void scanFilesInOrder(AppState& st, const StopToken& stop, const TTILA& groups, const std::vector<std::string>& waves,
+                      Done done) {
+  const ScanEnvironment env = ScanEnvironment::from(st, stop);  // groups: shared read-only by the workers
   runFilesInOrder<FileScan>(
       fileWorkerCount(st.jobs, waves.size()), waves.size(),
       [&](std::size_t i, FileScan& scan) {
@@ -53,7 +54,6 @@ void scanFilesInOrder(AppState& st, const std::vector<std::string>& waves, Done 
 }  // namespace
 
 void INITTISCAN(AppState& st) {
-  st.GCFSCAN = true;
   st.TISA.clear();
   st.TISR.clear();
 }
@@ -81,14 +81,18 @@ TTILA groupTerminals(const TTIL& terminals) {
   return groups;
 }
 
-void CREATETISA1(AppState& st, const std::vector<std::string>& terminals) {
+TTILA readTerminalGroups(AppState& st, const std::vector<std::string>& terminals) {
   TTIL list;
   for (const auto& name : terminals) {
     auto t = std::make_shared<TTERMINAL>();
     if (!READTERMINAL(st, name, "FLC", *t)) *t = TTERMINAL{};
     list.push_back(std::move(t));
   }
-  CREATETISA2(st, list);
+  return groupTerminals(list);
+}
+
+void CREATETISA1(AppState& st, const std::vector<std::string>& terminals) {
+  st.TISA = readTerminalGroups(st, terminals);
 }
 
 void CREATETISA2(AppState& st, const TTIL& terminals) { st.TISA = groupTerminals(terminals); }
@@ -143,9 +147,10 @@ TTINST GETTIINSTANCE(const std::string& path, std::int64_t thyp, std::int64_t ts
 bool SCANSCREENTIL(AppState& st, const std::vector<std::string>& terminals) {
   if (!st.GCUE) return false;
   BusyCursor busy(st.ui());
+  JobContext job(st);
   INITTISCAN(st);
   CREATETISA1(st, terminals);
-  const ScanEnvironment env = ScanEnvironment::from(st);
+  const ScanEnvironment env = ScanEnvironment::from(st, job.stop());
   const TCH& ch = st.GCUE->CH;
   ScanContext ctx;
   ctx.ui = &st.ui();
@@ -154,62 +159,62 @@ bool SCANSCREENTIL(AppState& st, const std::vector<std::string>& terminals) {
   return true;
 }
 
-void SCANFILETIL(AppState& st, const std::vector<std::string>& terminals, const std::string& wave) {
-  INITTISCAN(st);
-  CREATETISA1(st, terminals);
-  const ScanEnvironment env = ScanEnvironment::from(st);
+TISQ SCANFILETIL(AppState& st, JobContext& job, const std::vector<std::string>& terminals, const std::string& wave) {
+  const TTILA groups = readTerminalGroups(st, terminals);
+  const ScanEnvironment env = ScanEnvironment::from(st, job.stop());
   ScanContext ctx;
   FileScan scan;
-  scanOneFile(env, st.TISA, wave, ctx, scan);
-  scan.messages.replay(st.ui());
-  st.TISR = std::move(scan.hits);
+  scanOneFile(env, groups, wave, ctx, scan);
+  scan.messages.replay(job.ui());
+  return std::move(scan.hits);
 }
 
-void SCANFILESTIL(AppState& st, const std::vector<std::string>& terminals, const std::vector<std::string>& waves) {
-  INITTISCAN(st);
-  ProgressReporter& progress = st.progress();
+TISQ SCANFILESTIL(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
+                  const std::vector<std::string>& waves) {
+  TISQ hits;
+  ProgressReporter& progress = job.progress();
   progress.INITSP(waves, "Scanning...");
-  CREATETISA1(st, terminals);
-  scanFilesInOrder(st, waves, [&](std::size_t i, FileScan& scan) {
+  const TTILA groups = readTerminalGroups(st, terminals);
+  scanFilesInOrder(st, job.stop(), groups, waves, [&](std::size_t i, FileScan& scan) {
     progress.SHOWCFILE(waves[i]);
-    scan.messages.replay(st.ui());
-    st.TISR.insert(st.TISR.end(), scan.hits.begin(), scan.hits.end());
+    scan.messages.replay(job.ui());
+    hits.insert(hits.end(), scan.hits.begin(), scan.hits.end());
     UPDATESP(st, progress, waves[i]);
     progress.SHOWFEEDBACK();
-    return true;
+    return !job.stopRequested();
   });
-  progress.SHOWSCANRESULTS(static_cast<std::int64_t>(st.TISR.size()));
+  progress.SHOWSCANRESULTS(static_cast<std::int64_t>(hits.size()));
+  return hits;
 }
 
-bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const std::vector<std::string>& waves,
-                const SettingsTable& settings) {
+bool CREATETISR(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
+                const std::vector<std::string>& waves, const SettingsTable& settings) {
   if (terminals.empty() || waves.empty()) return false;
   const std::string mode = settings.valueOr("Save Mode", "");
   if (mode == "Single Table") {
-    SCANFILESTIL(st, terminals, waves);
-    if (st.TISR.empty()) {
-      st.ui().message("No Items found!");
+    const TISQ hits = SCANFILESTIL(st, job, terminals, waves);
+    if (hits.empty()) {
+      job.ui().message("No Items found!");
       return true;
     }
-    return SAVETISRAS(st, "flf" + std::to_string(st.TISR.size()) + ".csv", st.TISR);
+    return SAVETISRAS(st, "flf" + std::to_string(hits.size()) + ".csv", hits);
   }
   if (mode != "Automatic") return false;
 
-  const auto answer = st.ui().inputText("Output Directory: Search Results", "Directory Name", "Search");
+  const auto answer = job.ui().inputText("Output Directory: Search Results", "Directory Name", "Search");
   if (!answer) return false;
   const std::string folder = *answer + "\\";
   if (!isContainedName(folder)) {
-    st.ui().message("Name not valid: " + *answer);
+    job.ui().message("Name not valid: " + *answer);
     return false;
   }
-  AutomaticTables tables(st, waves, folder);
-  INITTISCAN(st);
-  CREATETISA1(st, terminals);
-  scanFilesInOrder(st, waves, [&](std::size_t i, FileScan& scan) {
+  AutomaticTables tables(st, job, waves, folder);
+  const TTILA groups = readTerminalGroups(st, terminals);
+  scanFilesInOrder(st, job.stop(), groups, waves, [&](std::size_t i, FileScan& scan) {
     tables.beginFile(i);
-    scan.messages.replay(st.ui());
-    st.TISR = std::move(scan.hits);
-    return tables.endFile(i, st.TISR.size(), [&](const std::string& name) { return ADDTISR2DB(st, name, st.TISR); });
+    scan.messages.replay(job.ui());
+    return tables.endFile(i, scan.hits.size(),
+                          [&](const std::string& name) { return ADDTISR2DB(st, name, scan.hits); });
   });
   return tables.finish();
 }
@@ -219,17 +224,17 @@ std::string automaticTableName(const AppState& st, const std::string& outputFold
   return outputFolder + (sub.empty() ? sub : sub + "\\") + EXTRACTCFN(wave) + ".csv";
 }
 
-AutomaticTables::AutomaticTables(AppState& st, const std::vector<std::string>& waves, std::string outputFolder)
-    : st_(st), waves_(waves), folder_(std::move(outputFolder)) {
-  st_.progress().INITSP(waves_, "Scanning...");
-  st_.GCFBATCHSCAN = true;
+AutomaticTables::AutomaticTables(AppState& st, JobContext& job, const std::vector<std::string>& waves,
+                                 std::string outputFolder)
+    : st_(st), job_(job), waves_(waves), folder_(std::move(outputFolder)) {
+  job_.progress().INITSP(waves_, "Scanning...");
 }
 
-void AutomaticTables::beginFile(std::size_t i) { st_.progress().SHOWCFILE(waves_[i]); }
+void AutomaticTables::beginFile(std::size_t i) { job_.progress().SHOWCFILE(waves_[i]); }
 
 bool AutomaticTables::endFile(std::size_t i, std::size_t hits,
                               const std::function<bool(const std::string& name)>& store) {
-  if (!st_.GCFBATCHSCAN) {
+  if (job_.stopRequested()) {
     stopped_ = true;
     return false;
   }
@@ -237,25 +242,24 @@ bool AutomaticTables::endFile(std::size_t i, std::size_t hits,
     ok_ = store(automaticTableName(st_, folder_, waves_[i])) && ok_;
     total_ += static_cast<std::int64_t>(hits);
   }
-  UPDATESP(st_, st_.progress(), waves_[i]);
-  st_.progress().SHOWFEEDBACK();
+  UPDATESP(st_, job_.progress(), waves_[i]);
+  job_.progress().SHOWFEEDBACK();
   return true;
 }
 
 bool AutomaticTables::finish() {
-  st_.GCFBATCHSCAN = false;
   if (stopped_) {
-    EEE(st_.ui(), "sa");
+    EEE(job_.ui(), "sa");
     return false;
   }
-  st_.progress().SHOWSCANRESULTS(total_);
+  job_.progress().SHOWSCANRESULTS(total_);
   return ok_;
 }
 
-bool MONADDTISR2DB(AppState& st, const std::string& wave) {
+bool MONADDTISR2DB(AppState& st, const std::string& wave, const TISQ& hits) {
   const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
-  const std::string name = "Monitoring\\" + sub + EXTRACTCFN(wave) + "\\n_" + std::to_string(st.TISR.size()) + ".csv";
-  return ADDTISR2DB(st, name, st.TISR);
+  const std::string name = "Monitoring\\" + sub + EXTRACTCFN(wave) + "\\n_" + std::to_string(hits.size()) + ".csv";
+  return ADDTISR2DB(st, name, hits);
 }
 
 void registerScanCommands(CommandRegistry& registry) {
@@ -265,7 +269,9 @@ void registerScanCommands(CommandRegistry& registry) {
                   t.add({"Save Mode", "Automatic", {"Single Table", "Automatic"}});
                   return t;
                 },
-                [](AppState& st, const CommandInput& in) { return CREATETISR(st, in.a, in.b, in.settings); }});
+                [](AppState& st, JobContext& job, const CommandInput& in) {
+                  return CREATETISR(st, job, in.a, in.b, in.settings);
+                }});
 }
 
 }  // namespace stridula

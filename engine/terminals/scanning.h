@@ -3,10 +3,12 @@
 // of the current visualization, of files and of lists of files, the batch scan
 // with saving, the lookups over the result list and manual annotation.
 //
-// Results go to AppState::TISR, the groups of the scan to AppState::TISA.
-// Scans of many files run one worker per core (AppState::jobs, 0 = all
-// cores); each worker has its own buffers and the results, messages, tables
-// and progress figures are those of a sequential run, in file order.
+// Scans of files run as a job (JobContext) and return their hits; only the
+// scan of the current visualization leaves its hits and groups in
+// AppState::TISR and AppState::TISA, where the view draws them. Scans of many
+// files run one worker per core (AppState::jobs, 0 = all cores); each worker
+// has its own buffers and the results, messages, tables and progress figures
+// are those of a sequential run, in file order.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,9 +23,9 @@ namespace stridula {
 class AppState;
 class SettingsTable;
 
-// Starts a scan: GCFSCAN := true, the groups freed, TISR emptied.
+// Starts a scan of the view: the view's groups freed, TISR emptied.
 void INITTISCAN(AppState& st);
-// Ends a scan: groups freed, TISR emptied.
+// Ends a scan of the view: the groups freed, TISR emptied.
 void ENDTISCAN(AppState& st);
 
 // Same visualization mode, DFT width, window and column hop: one matrix per
@@ -33,7 +35,9 @@ bool COMPATIBLETI(const TTERMINAL& a, const TTERMINAL& b);
 // compatible, or opens a new group at the end.
 TTILA groupTerminals(const TTIL& terminals);
 // Reads the terminals (relative to the terminal folder; an unreadable one
-// takes part as an empty terminal) and groups them into TISA.
+// takes part as an empty terminal) and groups them.
+TTILA readTerminalGroups(AppState& st, const std::vector<std::string>& terminals);
+// readTerminalGroups (groupTerminals) into the view's TISA.
 void CREATETISA1(AppState& st, const std::vector<std::string>& terminals);
 void CREATETISA2(AppState& st, const TTIL& terminals);
 
@@ -52,30 +56,33 @@ bool TINSTINTIL(const TTINST& inst, const TTIL& til);
 // an initial instance when there is none.
 TTINST GETTIINSTANCE(const std::string& path, std::int64_t thyp, std::int64_t tscope, const TISQ& isq);
 
-// Scans the current visualization with terminal files; "Instances Found: n"
-// unless monitoring runs. False without a visualization.
+// Scans the current visualization with terminal files into the view's TISR
+// and TISA; "Instances Found: n" unless monitoring runs. False without a
+// visualization.
 bool SCANSCREENTIL(AppState& st, const std::vector<std::string>& terminals);
 // Scans every channel of one file (relative to the audio folder) with the
-// terminals; TISR holds the hits by group, channel, terminal, time.
-void SCANFILETIL(AppState& st, const std::vector<std::string>& terminals, const std::string& wave);
-// Scans many files into one TISR with progress ("Scanning...").
-void SCANFILESTIL(AppState& st, const std::vector<std::string>& terminals, const std::vector<std::string>& waves);
+// terminals; the hits by group, channel, terminal, time.
+TISQ SCANFILETIL(AppState& st, JobContext& job, const std::vector<std::string>& terminals, const std::string& wave);
+// Scans many files with the job's progress ("Scanning..."); their hits in
+// file order. A requested stop ends the scan after the file at hand.
+TISQ SCANFILESTIL(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
+                  const std::vector<std::string>& waves);
 // The batch scan with saving ("Save Mode": "Single Table" or "Automatic").
-bool CREATETISR(AppState& st, const std::vector<std::string>& terminals, const std::vector<std::string>& waves,
-                const SettingsTable& settings);
+bool CREATETISR(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
+                const std::vector<std::string>& waves, const SettingsTable& settings);
 // Name of a recording's table in an "Automatic" batch scan, relative to the
 // annotation folder: output folder + the name of the folder holding the
 // recording + "\" + its file name without extension + ".csv".
 std::string automaticTableName(const AppState& st, const std::string& outputFolder, const std::string& wave);
 
 // The bookkeeping of an "Automatic" batch scan shared by terminal and
-// predicate scans: the progress window over the recordings, the batch
-// keep-running flag, one table per recording with hits, the stop message
-// ("sa") and the closing figures. The scan itself stays with the caller.
+// predicate scans: the job's progress over the recordings and its stop, one
+// table per recording with hits, the stop message ("sa") and the closing
+// figures. The scan itself stays with the caller.
 class AutomaticTables {
  public:
-  // Opens the progress window ("Scanning...") and sets GCFBATCHSCAN.
-  AutomaticTables(AppState& st, const std::vector<std::string>& waves, std::string outputFolder);
+  // Opens the progress window ("Scanning...").
+  AutomaticTables(AppState& st, JobContext& job, const std::vector<std::string>& waves, std::string outputFolder);
   // Shows recording i as the current file.
   void beginFile(std::size_t i);
   // After recording i was scanned with `hits` results: false when the scan
@@ -83,12 +90,13 @@ class AutomaticTables {
   // (store gets the table's name and says whether it was written) and the
   // progress advances.
   bool endFile(std::size_t i, std::size_t hits, const std::function<bool(const std::string& name)>& store);
-  // Clears GCFBATCHSCAN; after a stop says "sa" and is false, else shows the
-  // total and is true when every table was written.
+  // After a stop says "sa" and is false, else shows the total and is true
+  // when every table was written.
   bool finish();
 
  private:
   AppState& st_;
+  JobContext& job_;
   const std::vector<std::string>& waves_;
   std::string folder_;
   std::int64_t total_ = 0;
@@ -96,7 +104,7 @@ class AutomaticTables {
 };
 
 // Saves the hits of a monitoring scan of `wave` under "Monitoring\".
-bool MONADDTISR2DB(AppState& st, const std::string& wave);
+bool MONADDTISR2DB(AppState& st, const std::string& wave, const TISQ& hits);
 
 // Registers "Scan Audio Files (T)".
 class CommandRegistry;

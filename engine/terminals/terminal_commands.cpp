@@ -56,7 +56,7 @@ void registerTerminalCommands(CommandRegistry& registry) {
                   t.add(profileRow(st, kTerminalProfile, ".trmp"));
                   return t;
                 },
-                [](AppState& st, const CommandInput& in) { return APPLYMODP(st, in.a, in.settings); }});
+                [](AppState& st, JobContext&, const CommandInput& in) { return APPLYMODP(st, in.a, in.settings); }});
 }
 
 }  // namespace stridula

@@ -183,7 +183,7 @@ void registerMergeTerminalCommands(CommandRegistry& registry) {
                   s.add({"Max. Batch Count", "1000", {}});
                   return s;
                 },
-                [](AppState& st, const CommandInput& in) {
+                [](AppState& st, JobContext&, const CommandInput& in) {
                   std::vector<std::string> paths = in.a;
                   return MERGETERMINALS(st, paths, in.settings);
                 }});

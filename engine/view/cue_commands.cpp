@@ -6,6 +6,7 @@
 #include "commands/registry.h"
 #include "files/object_files.h"
 #include "files/profiles.h"
+#include "state/job.h"
 #include "state/progress.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -25,7 +26,7 @@ std::string cueNameFor(const std::string& audioRel) {
 
 }  // namespace
 
-int WAVES2CUES(AppState& st, const std::vector<std::string>& audioFiles) {
+int WAVES2CUES(AppState& st, JobContext& job, const std::vector<std::string>& audioFiles) {
   TCH profile;
   const std::string initName = "Init.visp";
   if (!FILEEXISTS(joinPath(st.GPR.SETDIR.str(), initName))) {
@@ -33,14 +34,12 @@ int WAVES2CUES(AppState& st, const std::vector<std::string>& audioFiles) {
     return 0;
   }
   READCUEP(st, initName, profile);
-  BusyCursor busy(st.ui());
-  // Raised before the first figures are shown, so a Stop from then on counts.
-  st.GFGEN = true;
-  auto& progress = st.progress();
+  BusyCursor busy(job.ui());
+  auto& progress = job.progress();
   progress.INITSP(audioFiles, "Create Visualizations");
   int written = 0;
   for (const auto& file : audioFiles) {
-    if (!st.GFGEN) break;
+    if (job.stopRequested()) break;
     if (!FILEISWAVE(file)) continue;
     progress.SHOWCFILE(file);
     TCH ch;
@@ -51,7 +50,6 @@ int WAVES2CUES(AppState& st, const std::vector<std::string>& audioFiles) {
     UPDATESP(st, progress, file);
     progress.SHOWFEEDBACK();
   }
-  st.GFGEN = false;
   progress.SHOWSCANRESULTS(written);
   if (st.hooks.refreshTree) st.hooks.refreshTree(0);
   return written;
@@ -78,10 +76,14 @@ int APPLYCUEP(AppState& st, const std::vector<std::string>& cueNames, const Sett
 }
 
 void registerVisualizationCommands(CommandRegistry& registry) {
-  registry.add(
-      {"Create Visualizations", 1, ObjectSet::Waves, ObjectSet::None, {}, [](AppState& st, const CommandInput& in) {
-         return WAVES2CUES(st, in.a) > 0 || in.a.empty();
-       }});
+  registry.add({"Create Visualizations",
+                1,
+                ObjectSet::Waves,
+                ObjectSet::None,
+                {},
+                [](AppState& st, JobContext& job, const CommandInput& in) {
+                  return WAVES2CUES(st, job, in.a) > 0 || in.a.empty();
+                }});
   registry.add({"Apply Profile to Visualizations", 2, ObjectSet::Cues, ObjectSet::None,
                 [](AppState& st, const CommandInput&) {
                   SettingsTable t;
@@ -89,7 +91,7 @@ void registerVisualizationCommands(CommandRegistry& registry) {
                   t.add(profileRow(st, "Color Palette", ".colp"));
                   return t;
                 },
-                [](AppState& st, const CommandInput& in) {
+                [](AppState& st, JobContext&, const CommandInput& in) {
                   APPLYCUEP(st, in.a, in.settings);
                   return true;
                 }});

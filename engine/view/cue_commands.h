@@ -7,6 +7,7 @@
 
 #include "commands/settings_table.h"
 #include "state/app_state.h"
+#include "state/job.h"
 
 namespace stridula {
 
@@ -16,9 +17,9 @@ class CommandRegistry;
 // project's "Init.visp" applied with CUEP2CH, named folder of the path + clean
 // file name + ".vis" inside the visualization folder. "pfin" and nothing done
 // without "Init.visp"; stops at the first file whose header cannot be read and
-// when GFGEN is cleared (Stop). Reports through the progress reporter.
+// when the job's stop is requested. Reports through the job's progress.
 // Returns the number of files written.
-int WAVES2CUES(AppState& st, const std::vector<std::string>& audioFiles);
+int WAVES2CUES(AppState& st, JobContext& job, const std::vector<std::string>& audioFiles);
 
 // Applies "Visualization Profile" (a ".visp" name) and/or "Color Palette" (a
 // ".colp" name) of the table to every listed visualization file; "No change"

@@ -293,7 +293,8 @@ class MainWindowTest : public QObject {
       secondStartRefused = !w_->runCommand("Create Visualizations", {});
       ui_.answers = {false};
       QTest::mouseClick(w_->progressWindow()->stopButton(), Qt::LeftButton);
-      QVERIFY(st_->GFGEN);
+      QCOMPARE(st_->runningJobs.count(), std::size_t{1});
+      QCOMPARE(st_->runningJobs.stopsRequested(), std::size_t{0});
       ui_.answers = {true};
       QTest::mouseClick(w_->progressWindow()->stopButton(), Qt::LeftButton);
     };
@@ -311,7 +312,7 @@ class MainWindowTest : public QObject {
     QVERIFY(clicked);
     QVERIFY(secondStartRefused);
     QCOMPARE(std::count(ui_.questions.begin(), ui_.questions.end(), K2S("abrt")), 2);
-    QVERIFY(!st_->GFGEN);
+    QCOMPARE(st_->runningJobs.count(), std::size_t{0});
     const int written = countFiles(cues, ".vis");
     QVERIFY(written < total);
     QVERIFY(written <= processedAtStop + 1);

@@ -43,15 +43,22 @@ TEST(AppState, StartsWithDefaultOptionsAndStopClearsTheRunFlags) {
   EXPECT_EQ(st.GXDB, 3);
   EXPECT_EQ(st.geometry.GX, 1420);
 
-  st.GCFSCAN = st.GFGEN = st.GFLTR = st.GCFBATCHSCAN = true;
-  st.GMON = st.GPLY = true;
-  st.stopAll();
-  EXPECT_FALSE(st.GCFSCAN);
-  EXPECT_FALSE(st.GFGEN);
-  EXPECT_FALSE(st.GFLTR);
-  EXPECT_FALSE(st.GCFBATCHSCAN);
-  EXPECT_TRUE(st.GMON);  // monitoring and playback have their own switches
-  EXPECT_TRUE(st.GPLY);
+  {
+    // Stop reaches every running command; a job that ended is not reached,
+    // one started afterwards runs.
+    JobContext scan(st), batch(st);
+    { JobContext ended(st); }
+    EXPECT_EQ(st.runningJobs.count(), 2u);
+    st.GMON = st.GPLY = true;
+    st.stopAll();
+    EXPECT_TRUE(scan.stopRequested());
+    EXPECT_TRUE(batch.stopRequested());
+    EXPECT_TRUE(st.GMON);  // monitoring and playback have their own switches
+    EXPECT_TRUE(st.GPLY);
+    JobContext next(st);
+    EXPECT_FALSE(next.stopRequested());
+  }
+  EXPECT_EQ(st.runningJobs.count(), 0u);
 }
 
 }  // namespace

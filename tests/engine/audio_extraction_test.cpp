@@ -52,6 +52,7 @@ class ExtractionTest : public ::testing::Test {
   TempDir dir;
   ScriptedUI ui;
   AppState st{ui};
+  JobContext job{st};
   const TLONGINTA left = ramp(1000, 0, 1);
   const TLONGINTA right = ramp(1000, -500, 3);
   const timespec ended = localTime(2022, 8, 9, 12, 0, 0);
@@ -61,7 +62,7 @@ TEST_F(ExtractionTest, SplitTracksWritesEveryChannelWithTheSourceTime) {
   ASSERT_TRUE(writeWave(path("sub/a.wav"), 1000, 16, 1, {left, right}));
   ASSERT_TRUE(setMtime(path("sub/a.wav"), ended));
   ui.inputs = {std::string("Parts")};
-  ASSERT_TRUE(SPLITTRACKS(st, {"sub\\a.wav", "sub\\readme.txt"}));
+  ASSERT_TRUE(SPLITTRACKS(st, job, {"sub\\a.wav", "sub\\readme.txt"}));
   EXPECT_EQ(ui.prompts, std::vector<std::string>{"Output Directory |Directory Name|Separated Tracks"});
   TWH wh;
   EXPECT_EQ(readTrack(st, "Parts\\a_Channel1.wav", 1, &wh), left);
@@ -71,7 +72,7 @@ TEST_F(ExtractionTest, SplitTracksWritesEveryChannelWithTheSourceTime) {
     EXPECT_EQ(nanosOf(mtimeOf(path(f))), nanosOf(ended)) << f;
 
   ui.inputs = {std::nullopt};  // cancelled: nothing is written
-  EXPECT_FALSE(SPLITTRACKS(st, {"sub\\a.wav"}));
+  EXPECT_FALSE(SPLITTRACKS(st, job, {"sub\\a.wav"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(path("Parts")), fs::directory_iterator{}), 2);
 }
 
@@ -134,20 +135,20 @@ TEST_F(ExtractionTest, TimeIntervalsCutTheWindowOutOfEachFile) {
   ASSERT_TRUE(writeWave(path("early.wav"), 1000, 16, 1, {ramp(10000, 0, 1)}));
   ASSERT_TRUE(setMtime(path("early.wav"), localTime(2022, 8, 9, 11, 0, 0)));
   SettingsTable vle{{"Start Time", "11:59:55", {}}, {"Stop Time", "12:00:30", {}}};
-  ASSERT_TRUE(EXTRACTTIMEINTERVALS(st, {"a.wav", "early.wav"}, vle));
+  ASSERT_TRUE(EXTRACTTIMEINTERVALS(st, job, {"a.wav", "early.wav"}, vle));
   EXPECT_EQ(readTrack(st, "Selected\\a_5000_10000.wav", 1), slice(ramp(10000, 0, 1), 5000, 10000));
   EXPECT_EQ(nanosOf(mtimeOf(path("Selected/a_5000_10000.wav"))), nanosOf(ended));
   EXPECT_EQ(std::distance(fs::directory_iterator(path("Selected")), fs::directory_iterator{}), 1);
 
   SettingsTable whole{{"Start Time", "11:00:00", {}}, {"Stop Time", "12:30:00", {}}};
-  ASSERT_TRUE(EXTRACTTIMEINTERVALS(st, {"a.wav"}, whole));
+  ASSERT_TRUE(EXTRACTTIMEINTERVALS(st, job, {"a.wav"}, whole));
   EXPECT_TRUE(fs::exists(path("Selected/a_0_10000.wav")));
   SettingsTable inner{{"Start Time", "11:59:52", {}}, {"Stop Time", "11:59:53.5", {}}};
-  ASSERT_TRUE(EXTRACTTIMEINTERVALS(st, {"a.wav"}, inner));
+  ASSERT_TRUE(EXTRACTTIMEINTERVALS(st, job, {"a.wav"}, inner));
   EXPECT_TRUE(fs::exists(path("Selected/a_2000_3500.wav")));
 
   EXPECT_FALSE(
-      EXTRACTTIMEINTERVALS(st, {"a.wav"}, SettingsTable{{"Start Time", "25:00", {}}, {"Stop Time", "1:00", {}}}));
+      EXTRACTTIMEINTERVALS(st, job, {"a.wav"}, SettingsTable{{"Start Time", "25:00", {}}, {"Stop Time", "1:00", {}}}));
   EXPECT_EQ(ui.messages.back(), "Settings wrong!");
 }
 

@@ -125,6 +125,7 @@ TEST(SelectiveFilter, FullPassBandReturnsARealRecording) {
   ASSERT_NE(folder, nullptr);
   ScriptedUI ui;
   AppState st{ui};
+  JobContext job{st};
   st.GPR.WAVEDIR = std::string(folder) + "/";
   for (const char* name : {"maad_spinetail.wav", "oss_rugr_drum.wav"}) {
     TWH wh;
@@ -237,6 +238,7 @@ class FilterWaveTest : public ::testing::Test {
   TempDir dir;
   ScriptedUI ui;
   AppState st{ui};
+  JobContext job{st};
 };
 
 TEST_F(FilterWaveTest, BitDepthRoundTripInPlaceKeepsValuesTimeAndSize) {
@@ -254,7 +256,7 @@ TEST_F(FilterWaveTest, BitDepthRoundTripInPlaceKeepsValuesTimeAndSize) {
   for (const Step s : {Step{"24 Bit PCM", 24, 1}, Step{"32 Bit IEEE Float", 32, 3}, Step{"16 Bit PCM", 16, 1}}) {
     SettingsTable vle{{"Overwrite files", "TRUE", {}}, {"New Bit-Depth", s.depth, {}}};
     ui.answers = {true};
-    ASSERT_TRUE(CHANGEBITDEPTH(st, {"a.wav"}, vle)) << s.depth;
+    ASSERT_TRUE(CHANGEBITDEPTH(st, job, {"a.wav"}, vle)) << s.depth;
     TWH wh;
     EXPECT_EQ(readTrack(st, "a.wav", 1, &wh), left) << s.depth;
     EXPECT_EQ(readTrack(st, "a.wav", 2), right) << s.depth;
@@ -277,7 +279,7 @@ TEST_F(FilterWaveTest, OutputsGoToTheModeFolderWithTheInputTime) {
   const timespec written = stridula::testing::localTime(2023, 5, 4, 10, 11, 12);
   ASSERT_TRUE(setMtime(path("sub/a.wav"), written));
   SettingsTable vle{{"Overwrite files", "FALSE", {}}, {"Start (ms)", "100", {}}, {"Stop (ms)", "200", {}}};
-  ASSERT_TRUE(SILENCEINTERVALS(st, {"sub\\a.wav", "sub\\notes.txt"}, vle));
+  ASSERT_TRUE(SILENCEINTERVALS(st, job, {"sub\\a.wav", "sub\\notes.txt"}, vle));
   EXPECT_TRUE(ui.questions.empty());
   const TLONGINTA out = readTrack(st, "sub\\Silence Intervals-filtered\\a.wav", 1);
   ASSERT_EQ(out.size(), t.size());
@@ -298,12 +300,12 @@ TEST_F(FilterWaveTest, DeclinedOverwriteAndFailedOutputLeaveTheInputAlone) {
   ASSERT_TRUE(setMtime(path("a.wav"), written));
   SettingsTable vle{{"Overwrite files", "TRUE", {}}, {"Stop (ms)", "500", {}}};
   ui.answers = {false};
-  EXPECT_FALSE(FADEINWAVES(st, {"a.wav"}, vle));
+  EXPECT_FALSE(FADEINWAVES(st, job, {"a.wav"}, vle));
 
   // The output cannot be created (its temporary name is taken by a folder).
   fs::create_directories(path(".a.wav.part/x"));
   ui.answers = {true};
-  EXPECT_TRUE(FADEINWAVES(st, {"a.wav"}, vle));
+  EXPECT_TRUE(FADEINWAVES(st, job, {"a.wav"}, vle));
   EXPECT_EQ(ui.messages.back(), "Audio IO error!");
   EXPECT_EQ(readTrack(st, "a.wav", 1), t);
   EXPECT_EQ(nanosOf(mtimeOf(path("a.wav"))), nanosOf(written));
@@ -314,18 +316,18 @@ TEST_F(FilterWaveTest, StopBetweenFilesEndsTheBatch) {
   const TLONGINTA t = tones(800, 8000, {{500, 1e8}});
   for (const char* f : {"a.wav", "b.wav", "c.wav"}) ASSERT_TRUE(writeWave(path(f), 8000, 16, 1, {t}));
   ui.onEvents = [this] {
-    if (!ui.progress.empty() && ui.progress.back().processedFiles == 1) st.GFLTR = false;
+    if (!ui.progress.empty() && ui.progress.back().processedFiles == 1) st.stopAll();
   };
-  ASSERT_TRUE(FILTERWAVESDBA(st, {"a.wav", "b.wav", "c.wav"}, SettingsTable{{"Overwrite files", "FALSE", {}}}));
+  ASSERT_TRUE(FILTERWAVESDBA(st, job, {"a.wav", "b.wav", "c.wav"}, SettingsTable{{"Overwrite files", "FALSE", {}}}));
   EXPECT_TRUE(fs::exists(path("dBA-filtered/a.wav")));
   EXPECT_FALSE(fs::exists(path("dBA-filtered/b.wav")));
 }
 
 TEST_F(FilterWaveTest, BadSettingsProcessNothing) {
   ASSERT_TRUE(writeWave(path("a.wav"), 8000, 16, 1, {TLONGINTA(100, 1)}));
-  EXPECT_FALSE(CHANGEBITDEPTH(st, {"a.wav"}, SettingsTable{{"New Bit-Depth", "8 Bit PCM", {}}}));
+  EXPECT_FALSE(CHANGEBITDEPTH(st, job, {"a.wav"}, SettingsTable{{"New Bit-Depth", "8 Bit PCM", {}}}));
   EXPECT_EQ(ui.messages.back(), "Audio format not supported!");
-  EXPECT_FALSE(FILTERWAVESFFT(st, {"a.wav"}, SettingsTable{{"Bottom Frequency Hz", "x", {}}}));
+  EXPECT_FALSE(FILTERWAVESFFT(st, job, {"a.wav"}, SettingsTable{{"Bottom Frequency Hz", "x", {}}}));
   EXPECT_EQ(ui.messages.back(), "Settings wrong!");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 }

@@ -29,12 +29,13 @@ class CueCommandsTest : public ::testing::Test {
   TempDir tmp;
   ScriptedUI ui;
   AppState st{ui};
+  JobContext job{st};
   const std::vector<std::string> files{"Soundscapes\\Dawn Chorus.wav", "Soundscapes\\Meadow Crickets.wav",
                                        "Soundscapes\\Night Pond.wav"};
 };
 
 TEST_F(CueCommandsTest, CreatesOneVisualizationPerRecordingWithTheInitProfile) {
-  EXPECT_EQ(WAVES2CUES(st, files), 3);
+  EXPECT_EQ(WAVES2CUES(st, job, files), 3);
   TCUE cue;
   ASSERT_TRUE(READCUE(st, "Soundscapes\\Night Pond.vis", cue));
   TCH init;
@@ -44,18 +45,18 @@ TEST_F(CueCommandsTest, CreatesOneVisualizationPerRecordingWithTheInitProfile) {
   EXPECT_EQ(cue.CH.WH.DCSIZE, 12 * 48000);
   ASSERT_FALSE(ui.progress.empty());
   EXPECT_EQ(ui.progress.back().itemsFound, 3);
-  EXPECT_FALSE(st.GFGEN);
+  EXPECT_EQ(st.runningJobs.count(), 1u);  // the fixture's job: the command left nothing running
 }
 
 TEST_F(CueCommandsTest, RefusesWithoutInitProfile) {
   std::filesystem::remove(st.GPR.SETDIR.str() + "Init.visp");
-  EXPECT_EQ(WAVES2CUES(st, files), 0);
+  EXPECT_EQ(WAVES2CUES(st, job, files), 0);
   EXPECT_EQ(ui.messages.back(), K2S("pfin"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(st.GPR.CUEDIR.str()), {}), 1);  // the demo .vis only
 }
 
 TEST_F(CueCommandsTest, AppliesAPaletteAndCountsTheList) {
-  ASSERT_EQ(WAVES2CUES(st, files), 3);
+  ASSERT_EQ(WAVES2CUES(st, job, files), 3);
   SettingsTable t{{"Visualization Profile", "No change", {}}, {"Color Palette", "Hot", {}}};
   EXPECT_EQ(APPLYCUEP(st, {"Soundscapes\\Dawn Chorus.vis", "Soundscapes\\Missing.vis"}, t), 1);
   EXPECT_EQ(ui.messages.back(), "2 items processed!");
@@ -79,6 +80,7 @@ TEST(DemoProject, HoldsATerminalAndTheTableOfItsScan) {
   stridula::testing::TempDir tmp;
   stridula::testing::ScriptedUI ui;
   stridula::AppState st{ui};
+  stridula::JobContext job{st};
   ASSERT_TRUE(stridula::createDemoProject(st, tmp.dir(), "").has_value());
   stridula::TISQ hits;
   stridula::EXTRACTTISRBYNAME(st, "Soundscapes.csv", hits);

@@ -78,7 +78,7 @@ struct MatchingFixture : ::testing::Test {
   std::string wave = writeCalls(tmp);
   MappedFile audio = MappedFile::openRead(tmp.dir() + wave);
   TWH wh = canonicalWaveHeader(1, kSps, 1, 16, 10 * kSps);
-  std::atomic<bool> running{true};
+  StopToken stop;
   TTIL group;
 
   void SetUp() override {
@@ -103,7 +103,7 @@ struct MatchingFixture : ::testing::Test {
     ScanEnvironment e;
     e.waveDir = tmp.dir();
     e.blockBytes = blockBytes;
-    e.keepRunning = &running;
+    e.stop = stop;
     return e;
   }
 };
@@ -152,11 +152,11 @@ TEST_F(MatchingFixture, SkipsIncompatibleFilesAndStopsWhenAsked) {
   GENTISR(env(kMaxBlockBytes), wave, 0, wh.DCSIZE, 1, group, hits, ctx);
   EXPECT_TRUE(hits.empty());
   group[0]->CH.WH.FMAX = 24000;
-  running = false;
+  stop.requestStop();
   GENTISR(env(kMaxBlockBytes), wave, 0, wh.DCSIZE, 1, group, hits, ctx);
   EXPECT_TRUE(hits.empty());
   // A stretch shorter than one transform window gives no matrix and no hits.
-  running = true;
+  stop = StopToken{};
   GENTISR(env(kMaxBlockBytes), wave, 0, 500, 1, group, hits, ctx);
   EXPECT_TRUE(hits.empty());
 }

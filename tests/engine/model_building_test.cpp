@@ -33,6 +33,7 @@ struct BuildingFixture : ::testing::Test {
   TempDir tmp;
   ScriptedUI ui;
   AppState st{ui};
+  JobContext job{st};
   void SetUp() override { ASSERT_TRUE(CREATEPROJECT(st, {tmp.dir(), "P", "", ""})); }
   std::string terminals() const { return st.GPR.MODDIR.str(); }
 };
@@ -267,14 +268,12 @@ struct HitsFixture : BuildingFixture {
     stridula::testing::writeCalls(tmp, "P/Waves/calls.wav");
     TTERMINAL t = stridula::testing::callTerminal(st.GPR.WAVEDIR.str(), "calls.wav", "crickets\\call.trm");
     ASSERT_TRUE(WRITETERMINAL(st, "crickets\\call.trm", t));
-    SCANFILESTIL(st, {"crickets\\call.trm"}, {"calls.wav"});
-    ASSERT_EQ(st.TISR.size(), 4u);
-    TTINST early = st.TISR[0];
+    hits = SCANFILESTIL(st, job, {"crickets\\call.trm"}, {"calls.wav"});
+    ASSERT_EQ(hits.size(), 4u);
+    TTINST early = hits[0];
     early.ICOO.T1 = 300;
-    st.TISR.push_back(early);
-    ASSERT_TRUE(ADDTISR2DB(st, "night\\scan.csv", st.TISR));
-    hits = st.TISR;
-    st.TISR.clear();
+    hits.push_back(early);
+    ASSERT_TRUE(ADDTISR2DB(st, "night\\scan.csv", hits));
   }
   TISQ hits;
 };

@@ -43,6 +43,7 @@ struct PredicateBuildingFixture : ::testing::Test {
   stridula::testing::TempDir tmp;
   stridula::testing::ScriptedUI ui;
   AppState st{ui};
+  JobContext job{st};
   TPISET scanned;
 
   void SetUp() override {
@@ -55,11 +56,9 @@ struct PredicateBuildingFixture : ::testing::Test {
     p.PH.ITOL = 1;
     ASSERT_TRUE(WRITEPREDICATE(st, "pair.prd", p));
 
-    SCANFILEPIL(st, {"pair.prd"}, "n1\\rec.wav");
-    scanned = st.PISR;
+    scanned = SCANFILEPIL(st, job, {"pair.prd"}, "n1\\rec.wav");
     ASSERT_EQ(scanned.size(), 5u);
     ASSERT_TRUE(ADDPISR2DB(st, "night\\scan.csv", scanned));
-    st.PISR.clear();
   }
 
   std::string predicates() const { return st.GPR.PREDDIR.str(); }

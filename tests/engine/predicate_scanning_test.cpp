@@ -30,6 +30,7 @@ struct PredicateScanFixture : ::testing::Test {
   TempDir tmp;
   ScriptedUI ui;
   AppState st{ui};
+  JobContext job{st};
   // pairs at 1.0; at 2.0 and 3.5; none; at 1.0 (same file name as the first)
   std::vector<std::string> waves = {"n1\\rec.wav", "n1\\two.wav", "n1\\none.wav", "n2\\rec.wav"};
 
@@ -60,8 +61,7 @@ struct PredicateScanFixture : ::testing::Test {
 
 TEST_F(PredicateScanFixture, FilesAreResolvedInOrderAndParallelEqualsSequential) {
   st.jobs = 1;
-  SCAN4PI(st, {"pair.prd"}, waves);
-  const TPISET sequential = st.PISR;
+  const TPISET sequential = SCAN4PI(st, job, {"pair.prd"}, waves);
   ASSERT_EQ(sequential.size(), 4u);
   for (const auto& e : sequential) {
     ASSERT_EQ(e.PISQ.size(), 2u);
@@ -73,23 +73,22 @@ TEST_F(PredicateScanFixture, FilesAreResolvedInOrderAndParallelEqualsSequential)
   }
   for (std::size_t i = 1; i < sequential.size(); ++i) EXPECT_LE(sequential[i - 1].ICOO.T1, sequential[i].ICOO.T1);
   st.jobs = 3;
-  SCAN4PI(st, {"pair.prd"}, waves);
-  ASSERT_EQ(st.PISR.size(), sequential.size());
+  const TPISET parallel = SCAN4PI(st, job, {"pair.prd"}, waves);
+  ASSERT_EQ(parallel.size(), sequential.size());
   for (std::size_t i = 0; i < sequential.size(); ++i) {
-    EXPECT_EQ(st.PISR[i].WAVE, sequential[i].WAVE);
-    EXPECT_EQ(st.PISR[i].ICOO, sequential[i].ICOO);
-    EXPECT_EQ(st.PISR[i].SIM, sequential[i].SIM);
+    EXPECT_EQ(parallel[i].WAVE, sequential[i].WAVE);
+    EXPECT_EQ(parallel[i].ICOO, sequential[i].ICOO);
+    EXPECT_EQ(parallel[i].SIM, sequential[i].SIM);
   }
 
-  SCANFILEPIL(st, {"pair.prd"}, "n1\\two.wav");
-  ASSERT_EQ(st.PISR.size(), 2u);
-  EXPECT_NEAR(st.PISR[0].ICOO.T1, 2.0 * 48000, 1000);
-  EXPECT_NEAR(st.PISR[1].ICOO.T1, 3.5 * 48000, 1000);
+  const TPISET one = SCANFILEPIL(st, job, {"pair.prd"}, "n1\\two.wav");
+  ASSERT_EQ(one.size(), 2u);
+  EXPECT_NEAR(one[0].ICOO.T1, 2.0 * 48000, 1000);
+  EXPECT_NEAR(one[1].ICOO.T1, 3.5 * 48000, 1000);
 }
 
 TEST_F(PredicateScanFixture, UnreadablePredicateIsReportedPerFileAndTheOthersStillRun) {
-  SCAN4PI(st, {"missing.prd", "pair.prd"}, {"n1\\rec.wav", "n1\\two.wav"});
-  EXPECT_EQ(st.PISR.size(), 3u);
+  EXPECT_EQ(SCAN4PI(st, job, {"missing.prd", "pair.prd"}, {"n1\\rec.wav", "n1\\two.wav"}).size(), 3u);
   EXPECT_EQ(std::count(ui.messages.begin(), ui.messages.end(), "File read error!"), 2);
 }
 
@@ -101,7 +100,7 @@ TEST_F(PredicateScanFixture, AutomaticModeStoresOneTablePerFileWithInstances) {
     const BatchCommand* cmd = commandRegistry().find("Scan Audio Files (P)");
     ASSERT_NE(cmd, nullptr);
     CommandInput in{{"pair.prd"}, waves, mode("Automatic")};
-    ASSERT_TRUE(cmd->run(st, in));
+    ASSERT_TRUE(cmd->run(st, job, in));
     const std::string root = st.GPR.PISRDIR.str() + "Run" + std::to_string(run) + "/";
     for (auto& e : fs::recursive_directory_iterator(root))
       if (e.is_regular_file())
@@ -112,24 +111,23 @@ TEST_F(PredicateScanFixture, AutomaticModeStoresOneTablePerFileWithInstances) {
   EXPECT_TRUE(tables[0].count("n2/rec.csv"));
   EXPECT_TRUE(tables[0].count("n1/two.csv"));
   EXPECT_EQ(tables[0], tables[1]);
-  EXPECT_EQ(st.progress().figures().itemsFound, 4);
+  EXPECT_EQ(job.progress().figures().itemsFound, 4);
 }
 
 TEST_F(PredicateScanFixture, SingleTableIsOfferedUnderItsCountAndMonitoringNamesCarryTheCount) {
   ui.files.push_back(std::nullopt);  // the save dialog is cancelled
-  CREATEPISR(st, {"pair.prd"}, waves, mode("Single Table"));
-  ASSERT_EQ(st.PISR.size(), 4u);
+  CREATEPISR(st, job, {"pair.prd"}, waves, mode("Single Table"));
   ASSERT_FALSE(ui.dialogs.empty());
   EXPECT_NE(ui.dialogs.back().fileName.find("Predicate-Annotations 4 Items.csv"), std::string::npos);
 
-  SCANFILEPIL(st, {"pair.prd"}, "n1\\two.wav");
-  ASSERT_TRUE(MONADDPISR2DB(st, "n1\\two.wav"));
+  ASSERT_TRUE(MONADDPISR2DB(st, "n1\\two.wav", SCANFILEPIL(st, job, {"pair.prd"}, "n1\\two.wav")));
   EXPECT_TRUE(fs::exists(st.GPR.PISRDIR.str() + "Monitoring/n1_two/n_2.csv"));
 }
 
 TEST(PredicateScanList, DelspiRemovesEveryMarkedInstance) {
   ScriptedUI ui;
   AppState st(ui);
+  JobContext job{st};
   st.GCUE = std::make_unique<TCUE>();
   for (int i = 0; i < 4; ++i) {
     TPINST p;

@@ -38,7 +38,8 @@ class ProgressTest : public ::testing::Test {
   TempDir dir;
   ScriptedUI ui;
   AppState st{ui};
-  ProgressReporter& progress = st.progress();
+  JobContext job{st};
+  ProgressReporter& progress = job.progress();
 };
 
 TEST_F(ProgressTest, FiguresFollowTheFilesDone) {
@@ -108,6 +109,33 @@ TEST_F(ProgressTest, ScanResultsFinishTheRun) {
   progress.INITSP({"a.wav"}, "Again");  // a new run starts from nothing
   EXPECT_EQ(progress.figures().itemsFound, -1);
   EXPECT_FALSE(progress.figures().finished);
+  EXPECT_EQ(progress.figures().percent, 0);
+}
+
+TEST_F(ProgressTest, NestedRangesMakeOneBarThatNeverGoesBack) {
+  // Two passes over the files, each half of the bar; in each, the second file
+  // is worked through in a run of its own filling the second half of the pass.
+  std::vector<double> afterFile;
+  for (int pass = 0; pass < 2; ++pass) {
+    const auto half = progress.range(50.0 * pass, 50.0 * (pass + 1));
+    progress.INITSP({"a.wav", "sub\\b.wav"}, "Merging");
+    UPDATESP(st, progress, "a.wav");
+    afterFile.push_back(progress.figures().percent);
+    {
+      const auto stage = progress.range(50, 100);
+      progress.INITSP({"sub\\b.wav"}, "Stage");
+      EXPECT_EQ(progress.figures().percent, 50.0 * pass + 25);  // the stage's start, not 0
+      EXPECT_EQ(progress.figures().processedFiles, 0);          // the inner run counts its own files
+      UPDATESP(st, progress, "sub\\b.wav");
+      afterFile.push_back(progress.figures().percent);
+    }
+  }
+  EXPECT_EQ(afterFile, (std::vector<double>{12.5, 50, 62.5, 100}));
+  for (std::size_t i = 1; i < ui.progress.size(); ++i)
+    EXPECT_GE(ui.progress[i].percent, ui.progress[i - 1].percent) << i;
+  EXPECT_EQ(ui.progress.back().percentText, "100.00 %");
+
+  progress.INITSP({"a.wav"}, "Next");  // outside every range a run starts afresh
   EXPECT_EQ(progress.figures().percent, 0);
 }
 

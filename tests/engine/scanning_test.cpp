@@ -44,6 +44,7 @@ TEST(Scanning, GroupsByModeWidthWindowAndHop) {
 TEST(Scanning, ResultListOperations) {
   ScriptedUI ui;
   AppState st(ui);
+  JobContext job{st};
   auto inst = [](const std::string& trm, int t1, int state) {
     TTINST t;
     INITTINST(t);
@@ -78,6 +79,7 @@ struct BatchFixture : ::testing::Test {
   TempDir tmp;
   ScriptedUI ui;
   AppState st{ui};
+  JobContext job{st};
   std::vector<std::string> waves;
 
   void SetUp() override {
@@ -104,20 +106,19 @@ struct BatchFixture : ::testing::Test {
 
 TEST_F(BatchFixture, ParallelScanEqualsSequentialScan) {
   st.jobs = 1;
-  SCANFILESTIL(st, {"crickets\\call.trm"}, waves);
-  const TISQ sequential = st.TISR;
+  const TISQ sequential = SCANFILESTIL(st, job, {"crickets\\call.trm"}, waves);
   ASSERT_EQ(sequential.size(), 8u);  // two calls in each of four files, none in the fifth
   st.jobs = 4;
-  SCANFILESTIL(st, {"crickets\\call.trm"}, waves);
-  ASSERT_EQ(st.TISR.size(), sequential.size());
+  const TISQ parallel = SCANFILESTIL(st, job, {"crickets\\call.trm"}, waves);
+  ASSERT_EQ(parallel.size(), sequential.size());
   for (std::size_t i = 0; i < sequential.size(); ++i) {
-    EXPECT_EQ(st.TISR[i].WAVE, sequential[i].WAVE);
-    EXPECT_EQ(st.TISR[i].SIM, sequential[i].SIM);
-    EXPECT_EQ(st.TISR[i].ICOO, sequential[i].ICOO);
+    EXPECT_EQ(parallel[i].WAVE, sequential[i].WAVE);
+    EXPECT_EQ(parallel[i].SIM, sequential[i].SIM);
+    EXPECT_EQ(parallel[i].ICOO, sequential[i].ICOO);
   }
   EXPECT_EQ(sequential[0].WAVE, "night1\\rec0.wav");
   EXPECT_EQ(sequential[7].WAVE, "night2\\rec3.wav");
-  const ProgressFigures& f = st.progress().figures();
+  const ProgressFigures& f = job.progress().figures();
   EXPECT_EQ(f.processedFiles, 5);
   EXPECT_EQ(f.itemsFound, 8);
   EXPECT_EQ(f.caption, "Scan Successfull!");
@@ -128,7 +129,7 @@ TEST_F(BatchFixture, AutomaticModeWritesOneTablePerFileWhateverTheWorkers) {
   for (int run = 0; run < 2; ++run) {
     st.jobs = run == 0 ? 1 : 3;
     ui.inputs.push_back("Run" + std::to_string(run));
-    ASSERT_TRUE(CREATETISR(st, {"crickets\\call.trm"}, waves, mode("Automatic")));
+    ASSERT_TRUE(CREATETISR(st, job, {"crickets\\call.trm"}, waves, mode("Automatic")));
     const std::string root = st.GPR.TISRDIR.str() + "Run" + std::to_string(run) + "/";
     for (auto& e : fs::recursive_directory_iterator(root))
       if (e.is_regular_file())
@@ -139,7 +140,7 @@ TEST_F(BatchFixture, AutomaticModeWritesOneTablePerFileWhateverTheWorkers) {
   EXPECT_TRUE(tables[0].count("night1/rec0.csv"));
   EXPECT_TRUE(tables[0].count("night2/rec3.csv"));
   EXPECT_EQ(tables[0], tables[1]);
-  EXPECT_EQ(st.progress().figures().itemsFound, 8);
+  EXPECT_EQ(job.progress().figures().itemsFound, 8);
 }
 
 TEST_F(BatchFixture, StopEndsTheBatchAfterTheCurrentFile) {
@@ -149,7 +150,7 @@ TEST_F(BatchFixture, StopEndsTheBatchAfterTheCurrentFile) {
     if (fs::exists(first)) st.stopAll();  // Stop pressed once the first table is written
   };
   ui.inputs.push_back("Stopped");
-  EXPECT_FALSE(CREATETISR(st, {"crickets\\call.trm"}, waves, mode("Automatic")));
+  EXPECT_FALSE(CREATETISR(st, job, {"crickets\\call.trm"}, waves, mode("Automatic")));
   EXPECT_EQ(ui.messages.back(), "Search aborted!");
   EXPECT_TRUE(fs::exists(first));
   EXPECT_FALSE(fs::exists(st.GPR.TISRDIR.str() + "Stopped/night1/rec1.csv"));
@@ -158,7 +159,7 @@ TEST_F(BatchFixture, StopEndsTheBatchAfterTheCurrentFile) {
 
 TEST_F(BatchFixture, SingleTableWithoutHitsWritesNothing) {
   ui.files.push_back(std::nullopt);
-  EXPECT_TRUE(CREATETISR(st, {"crickets\\call.trm"}, {waves[4]}, mode("Single Table")));
+  EXPECT_TRUE(CREATETISR(st, job, {"crickets\\call.trm"}, {waves[4]}, mode("Single Table")));
   EXPECT_EQ(ui.messages.back(), "No Items found!");
   EXPECT_TRUE(ui.dialogs.empty());
 }

@@ -543,7 +543,8 @@ TEST_F(TerminalFiles, ApplyProfileRewritesTerminalsWithNewPoints) {
   CommandInput in;
   in.a = {"a.trm", "sub\\b.trm", "notes.txt"};
   in.settings = settings;
-  ASSERT_TRUE(cmd->run(st, in));
+  JobContext job(st);
+  ASSERT_TRUE(cmd->run(st, job, in));
   EXPECT_EQ(ui.messages, std::vector<std::string>{"3 items processed!"});
   TTERMINAL after;
   ASSERT_TRUE(READTERMINAL(st, "sub\\b.trm", "FLC", after));
