@@ -10,6 +10,7 @@
 #include "audio/wave_header.h"
 #include "commands/settings_table.h"
 #include "coords/coords.h"
+#include "processing/audio_batch.h"
 #include "processing/filters.h"
 #include "state/app_state.h"
 #include "state/job.h"
@@ -84,13 +85,6 @@ bool reportOutcome(AppState& st, Outcome o) {
   return o == Outcome::Written;
 }
 
-std::vector<std::string> audioEntries(const std::vector<std::string>& list) {
-  std::vector<std::string> audio;
-  for (const auto& f : list)
-    if (FILEISWAVE(f)) audio.push_back(f);
-  return audio;
-}
-
 }  // namespace
 
 bool EXTRACTWAVE(AppState& st, const std::string& inWave, const std::string& outWave, const TWEF& wef) {
@@ -128,21 +122,14 @@ bool SPLITTRACKS(AppState& st, JobContext& job, const std::vector<std::string>& 
     EEE(st.ui(), "ws");
     return false;
   }
-  const std::vector<std::string> audio = audioEntries(waves);
-  BusyCursor busy(job.ui());
-  job.progress().INITSP(audio, "Separating Tracks...");
-  for (const auto& f : audio) {
-    job.progress().SHOWCFILE(f);
+  forEachAudioFile(st, job, waves, "Separating Tracks...", [&](const std::string& f) {
     TWH wh;
-    if (READWH(st, f, wh)) {
-      for (int j = 1; j <= wh.NOC; ++j) {
-        const std::string out = folder + EXTRACTCFN(f) + "_Channel" + std::to_string(j) + ".wav";
-        reportOutcome(st, extract(st, f, out, 0, wh.DCSIZE, j, false, nullptr));
-      }
+    if (!READWH(st, f, wh)) return;
+    for (int j = 1; j <= wh.NOC; ++j) {
+      const std::string out = folder + EXTRACTCFN(f) + "_Channel" + std::to_string(j) + ".wav";
+      reportOutcome(st, extract(st, f, out, 0, wh.DCSIZE, j, false, nullptr));
     }
-    UPDATESP(st, job.progress(), f);
-    if (job.stopRequested()) break;
-  }
+  });
   return true;
 }
 
@@ -182,30 +169,23 @@ bool EXTRACTTIMEINTERVALS(AppState& st, JobContext& job, const std::vector<std::
     EEE(st.ui(), "ws");
     return false;
   }
-  const std::vector<std::string> audio = audioEntries(waves);
-  BusyCursor busy(job.ui());
-  job.progress().INITSP(audio, "Extracting...");
-  for (const auto& f : audio) {
-    job.progress().SHOWCFILE(f);
+  forEachAudioFile(st, job, waves, "Extracting...", [&](const std::string& f) {
     TWH wh;
-    if (READWH(st, f, wh)) {
-      const DateTime written = FILEWRITETIME(st, f);
-      const std::int64_t fstop = roundEven((written - std::floor(written)) * 86400000.0);
-      const double perMs = wh.SPS / 1000.0;
-      const std::int64_t fstart = fstop - roundEven(static_cast<double>(wh.DCSIZE) / perMs);
-      if (*stopMs >= fstart && *startMs <= fstop) {
-        const std::int64_t lt1 = *startMs <= fstart ? 0 : roundEven(static_cast<double>(*startMs - fstart) * perMs);
-        const std::int64_t lt2 =
-            *stopMs >= fstop ? wh.DCSIZE : wh.DCSIZE - roundEven(static_cast<double>(fstop - *stopMs) * perMs);
-        const std::string stored = toStoredSeparators(f);
-        const std::string out = folderPart(stored) + "Selected\\" + EXTRACTCFN(stored) + "_" + std::to_string(lt1) +
-                                "_" + std::to_string(lt2) + ".wav";
-        EXTRACTWAVEFFT(st, 1.0, 1.0, lt1, lt2, 1, wh, true, false, f, out);
-      }
+    if (!READWH(st, f, wh)) return;
+    const DateTime written = FILEWRITETIME(st, f);
+    const std::int64_t fstop = roundEven((written - std::floor(written)) * 86400000.0);
+    const double perMs = wh.SPS / 1000.0;
+    const std::int64_t fstart = fstop - roundEven(static_cast<double>(wh.DCSIZE) / perMs);
+    if (*stopMs >= fstart && *startMs <= fstop) {
+      const std::int64_t lt1 = *startMs <= fstart ? 0 : roundEven(static_cast<double>(*startMs - fstart) * perMs);
+      const std::int64_t lt2 =
+          *stopMs >= fstop ? wh.DCSIZE : wh.DCSIZE - roundEven(static_cast<double>(fstop - *stopMs) * perMs);
+      const std::string stored = toStoredSeparators(f);
+      const std::string out = folderPart(stored) + "Selected\\" + EXTRACTCFN(stored) + "_" + std::to_string(lt1) + "_" +
+                              std::to_string(lt2) + ".wav";
+      EXTRACTWAVEFFT(st, 1.0, 1.0, lt1, lt2, 1, wh, true, false, f, out);
     }
-    UPDATESP(st, job.progress(), f);
-    if (job.stopRequested()) break;
-  }
+  });
   return true;
 }
 

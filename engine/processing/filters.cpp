@@ -10,6 +10,7 @@
 #include "audio/wave_header.h"
 #include "commands/settings_table.h"
 #include "coords/coords.h"
+#include "processing/audio_batch.h"
 #include "spectral/dft.h"
 #include "spectral/windows.h"
 #include "state/app_state.h"
@@ -50,13 +51,6 @@ void runFilter(const AppState& st, const TLONGINTA& in, TLONGINTA& out, const TW
     BPSFILTER(in, out, wfp, inWh, outWh);
   else
     SELECTIVEFILTER(in, out, inWh, outWh, wfp, st.GCCAL);
-}
-
-std::vector<std::string> audioEntries(const std::vector<std::string>& list) {
-  std::vector<std::string> audio;
-  for (const auto& f : list)
-    if (FILEISWAVE(f)) audio.push_back(f);
-  return audio;
 }
 
 // A number of the settings table; "ws" when it is missing or not a number.
@@ -232,15 +226,7 @@ bool FILTERWAVE(AppState& st, const std::string& wave, const TWFP& wfp) {
 
 bool FILTERWAVES(AppState& st, JobContext& job, const std::vector<std::string>& waves, const TWFP& wfp) {
   if (wfp.IL && !QQQ(job.ui(), "fwcfc")) return false;
-  const std::vector<std::string> audio = audioEntries(waves);
-  BusyCursor busy(job.ui());
-  job.progress().INITSP(audio, "Filtering...");
-  for (const auto& f : audio) {
-    job.progress().SHOWCFILE(f);
-    FILTERWAVE(st, f, wfp);
-    UPDATESP(st, job.progress(), f);
-    if (job.stopRequested()) break;
-  }
+  forEachAudioFile(st, job, waves, "Filtering...", [&](const std::string& f) { FILTERWAVE(st, f, wfp); });
   return true;
 }
 
