@@ -14,6 +14,7 @@
 #include "files/profiles.h"
 #include "util/messages.h"
 #include "util/numformat.h"
+#include "view/analysis_parameters.h"
 
 namespace stridula::app {
 namespace {
@@ -177,31 +178,28 @@ bool ChannelProperties::I2CH() {
   if (!ch_) return false;
   TCH& ch = *ch_;
   ch.CCH = channel_->currentIndex() + 1;
-  ch.MODE = kModeCodes[std::max(0, mode_->currentIndex())];
-  ch.GAIN = parseReal(gain_->currentText().toStdString()).value_or(ch.GAIN);
   ch.T1 = MS2T(parseReal(t1_->text().toStdString()).value_or(T2MS(ch.T1, ch.WH.SPS)), ch.WH.SPS);
   ch.DT = MS2T(parseReal(dt_->text().toStdString()).value_or(T2MS(ch.DT, ch.WH.SPS)), ch.WH.SPS);
   ch.CSC = parseReal(csc_->currentText().toStdString()).value_or(ch.CSC);
-  ch.LILO = std::max(0, energy_->currentIndex());
-  ch.WF = std::max(0, window_->currentIndex());
   ch.F1 = parseReal(f1_->text().toStdString()).value_or(ch.F1);
   ch.F2 = parseReal(f2_->text().toStdString()).value_or(ch.F2);
   if (ch.F1 >= ch.F2) {
     EEE(st_.ui(), "ws");
     ch.F1 = ch.F2 - 1;
   }
-  const std::string mode = ch.MODE.str();
-  if (mode == "TEA") {
-    ch.DFTWW = ch.BWW = ch.IWW = 128;
-    ch.F1 = 0;
-    ch.F2 = ch.WH.FMAX;
-  } else {
-    ch.BWW = static_cast<std::int32_t>(parseInteger(bww_->currentText().toStdString()).value_or(ch.BWW));
-    ch.IWW = static_cast<std::int32_t>(parseInteger(iww_->currentText().toStdString()).value_or(ch.IWW));
-    ch.DFTWW = static_cast<std::int32_t>(parseInteger(dftww_->currentText().toStdString()).value_or(512));
-  }
-  ch.DFTWW = std::max(ch.DFTWW, 8);
-  ch.BMAX = ch.DFTWW / 2;
+  // "TEA" ignores the width boxes and takes the whole band.
+  auto width = [](const QComboBox* box, std::int32_t fallback) {
+    return static_cast<std::int32_t>(parseInteger(box->currentText().toStdString()).value_or(fallback));
+  };
+  AnalysisChoice analysis;
+  analysis.mode = kModeCodes[std::max(0, mode_->currentIndex())];
+  analysis.gain = parseReal(gain_->currentText().toStdString()).value_or(ch.GAIN);
+  analysis.lilo = std::max(0, energy_->currentIndex());
+  analysis.wf = std::max(0, window_->currentIndex());
+  analysis.bww = width(bww_, ch.BWW);
+  analysis.iww = width(iww_, ch.IWW);
+  analysis.dftww = width(dftww_, kInitialDftWidth);
+  setAnalysis(ch, analysis);
   ch.DF = ch.F2 - ch.F1;
   AUTOCORRECT(ch, st_.geometry);
   if (palette_->currentIndex() >= 0) READECP(st_, palette_->currentText().toStdString() + ".colp", ch.ECP);

@@ -14,6 +14,7 @@
 
 #include "audio/wave_access.h"
 #include "spectral/matrix.h"
+#include "view/analysis_parameters.h"
 
 using namespace stridula;
 namespace fs = std::filesystem;
@@ -57,14 +58,7 @@ TCH view(const TWH& wh) {
   ch.SCRX = kColumns;
   ch.SDT = static_cast<double>(kViewFrames) / kColumns;
   ch.WW = static_cast<std::int32_t>(std::lround(ch.SDT));
-  ch.MODE = "DFT";
-  ch.GAIN = 1;
-  ch.CSC = 1;
-  ch.LILO = 3;
-  ch.WF = 5;
-  ch.DFTWW = ch.BWW = 512;
-  ch.IWW = 64;
-  ch.BMAX = 256;
+  setInitialAnalysis(ch);
   ch.CCH = 1;
   return ch;
 }

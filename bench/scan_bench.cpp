@@ -26,6 +26,7 @@
 #include "terminals/scanning.h"
 #include "terminals/terminal_model.h"
 #include "util/numformat.h"
+#include "view/analysis_parameters.h"
 
 using namespace stridula;
 namespace fs = std::filesystem;
@@ -72,13 +73,8 @@ TTIL terminals(const std::string& dir, const std::string& wave, const Geometry& 
     ch.SDT = static_cast<double>(ch.DT) / g.GX;
     ch.WW = static_cast<std::int32_t>(roundEven(ch.SDT));
     ch.F2 = ch.DF = wh.FMAX;
-    ch.MODE = "DFT";
-    ch.GAIN = ch.CSC = 1;
-    ch.LILO = 3;
-    ch.WF = 5;
-    ch.DFTWW = ch.BWW = 512;
-    ch.IWW = 64;
-    ch.BMAX = ch.HFB = ch.DB = 256;
+    setInitialAnalysis(ch);
+    ch.HFB = ch.DB = ch.BMAX;
     ch.CCH = 1;
     TSINGLEAA m, levels;
     SpectralContext ctx;

@@ -14,6 +14,7 @@
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "view/analysis_parameters.h"
 #include "view/channel_ops.h"
 #include "view/navigation.h"
 
@@ -45,13 +46,15 @@ void addViewOptions(CLI::App* command, ViewOptions& v, const std::string& screen
 }
 
 void applyViewOptions(const ViewOptions& v, TCH& ch) {
-  if (!v.mode.empty()) ch.MODE = v.mode;
-  if (v.dftww) ch.DFTWW = *v.dftww, ch.BMAX = *v.dftww / 2;
-  if (v.bww) ch.BWW = *v.bww;
-  if (v.iww) ch.IWW = *v.iww;
-  if (v.wf) ch.WF = *v.wf;
-  if (v.lilo) ch.LILO = *v.lilo;
-  if (v.gain) ch.GAIN = *v.gain;
+  AnalysisChoice analysis;
+  if (!v.mode.empty()) analysis.mode = v.mode;
+  analysis.dftww = v.dftww;
+  analysis.bww = v.bww;
+  analysis.iww = v.iww;
+  analysis.wf = v.wf;
+  analysis.lilo = v.lilo;
+  analysis.gain = v.gain;
+  setAnalysis(ch, analysis);
 }
 
 std::optional<std::string> openAudioForCli(AppState& st, CliUI&, const std::string& file, const std::string& project) {

@@ -39,8 +39,9 @@ struct ViewOptions {
 };
 // Registers the options on a sub-command; screenHelp describes --screen.
 void addViewOptions(CLI::App* command, ViewOptions& v, const std::string& screenHelp);
-// Sets the given ones in ch (--dftww also sets BMAX to half of it, as the
-// inspector does).
+// Sets the given ones in ch through setAnalysis, under the same rules as the
+// inspector: BMAX follows DFTWW, and "TEA" fixes the widths at 128 and takes
+// the whole band (so it overrides --dftww, --bww, --iww and a chosen band).
 void applyViewOptions(const ViewOptions& v, TCH& ch);
 
 // Prepares the audio folder for a command on one recording: opens the project

@@ -8,6 +8,7 @@
 #include "util/messages.h"
 #include "util/numformat.h"
 #include "util/paths.h"
+#include "view/analysis_parameters.h"
 #include "view/channel_ops.h"
 #include "view/navigation.h"
 
@@ -69,10 +70,7 @@ bool VisualizationDisplay::OPENCUEDYNA(const std::string& name) {
 
 bool VisualizationDisplay::needsComputation(const TCH& ch) const {
   if (st_.GNEWCUEG || !haveLast_ || st_.GTFA.empty()) return true;
-  const TCH& l = last_;
-  return l.MODE.str() != ch.MODE.str() || l.ROOT.str() != ch.ROOT.str() || l.DT != ch.DT || l.T1 != ch.T1 ||
-         l.DFTWW != ch.DFTWW || l.WF != ch.WF || l.SDT != ch.SDT || l.BWW != ch.BWW || l.IWW != ch.IWW ||
-         l.GAIN != ch.GAIN || l.LILO != ch.LILO || l.CCH != ch.CCH;
+  return !sameMatrix(last_, ch);
 }
 
 void VisualizationDisplay::SHOWCUE() {

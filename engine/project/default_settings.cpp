@@ -10,6 +10,7 @@
 #include "util/files.h"
 #include "util/numformat.h"
 #include "util/paths.h"
+#include "view/analysis_parameters.h"
 
 namespace stridula {
 namespace {
@@ -54,15 +55,7 @@ TCH defaultVisualizationProfile(const Geometry& g) {
   ch.F1 = 0;
   ch.F2 = 24000;
   ch.DF = 24000;
-  ch.MODE = "DFT";
-  ch.GAIN = 1.0;
-  ch.CSC = 1.0;
-  ch.LILO = 3;
-  ch.WF = 5;
-  ch.DFTWW = 512;
-  ch.BWW = 512;
-  ch.IWW = 64;
-  ch.BMAX = 256;
+  setInitialAnalysis(ch);
   ch.LFB = 0;
   ch.HFB = 256;
   ch.DB = 256;

@@ -16,6 +16,7 @@
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "view/analysis_parameters.h"
 
 namespace stridula {
 namespace {
@@ -63,9 +64,7 @@ void ENDTISCAN(AppState& st) {
   st.TISR.clear();
 }
 
-bool COMPATIBLETI(const TTERMINAL& a, const TTERMINAL& b) {
-  return a.CH.MODE == b.CH.MODE && a.CH.DFTWW == b.CH.DFTWW && a.CH.WF == b.CH.WF && a.CH.SDT == b.CH.SDT;
-}
+bool COMPATIBLETI(const TTERMINAL& a, const TTERMINAL& b) { return sameAnalysis(a.CH, b.CH); }
 
 TTILA groupTerminals(const TTIL& terminals) {
   TTILA groups;

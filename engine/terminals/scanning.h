@@ -28,8 +28,8 @@ void INITTISCAN(AppState& st);
 // Ends a scan of the view: the groups freed, TISR emptied.
 void ENDTISCAN(AppState& st);
 
-// Same visualization mode, DFT width, window and column hop: one matrix per
-// slice serves both.
+// The terminals' channels have the same analysis (sameAnalysis: mode, DFT
+// width, window and column hop): one matrix per slice serves both.
 bool COMPATIBLETI(const TTERMINAL& a, const TTERMINAL& b);
 // Groups terminals: each joins every group whose first terminal is
 // compatible, or opens a new group at the end.

@@ -9,6 +9,7 @@
 #include "util/messages.h"
 #include "util/numformat.h"
 #include "util/paths.h"
+#include "view/analysis_parameters.h"
 
 namespace stridula {
 
@@ -247,18 +248,8 @@ bool CONVERTMODEL(TMODEL& m, const Geometry& g, UI& ui) {
 }
 
 bool COMPATIBLET(const TTERMINAL& a, const TTERMINAL& b) {
-  const TCH &c = a.CH, &d = b.CH;
   const TMH &m = a.MH, &n = b.MH;
-  bool same = true;
-  same &= c.SCRX == d.SCRX;
-  same &= c.BMAX == d.BMAX;
-  same &= c.MODE.str() == d.MODE.str();
-  same &= c.LILO == d.LILO;
-  same &= c.SDT == d.SDT;
-  same &= c.WW == d.WW;
-  same &= c.WF == d.WF;
-  same &= c.WH.FMAX == d.WH.FMAX;
-  same &= c.WH.SPS == d.WH.SPS;
+  bool same = sameModelCells(a.CH, b.CH);
   same &= m.MW == n.MW;
   same &= m.MH == n.MH;
   same &= m.ML == n.ML;

@@ -76,8 +76,9 @@ void COPYTERMINAL(TTERMINAL& target, const TTERMINAL& source);
 // Every bin of the copied columns is kept (the model's rows never shrink).
 bool CONVERTMODEL(TMODEL& m, const Geometry& g, UI& ui);
 
-// True when two terminals can be merged: the same SCRX, BMAX, MODE, LILO, SDT,
-// WW, WF, WH.FMAX, WH.SPS and the same model rectangle (MW, MH, ML, MT, MR, MB).
+// True when two terminals can be merged: channels whose models hold cells of
+// the same meaning (sameModelCells: SCRX, BMAX, MODE, LILO, SDT, WW, WF,
+// WH.FMAX, WH.SPS) and the same model rectangle (MW, MH, ML, MT, MR, MB).
 bool COMPATIBLET(const TTERMINAL& a, const TTERMINAL& b);
 
 // Copies the profile fields (THP, THN, XINC, YINC, XRADIUS, YRADIUS, MAXIMA,

@@ -7,6 +7,7 @@
 #include "palette/palette.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "view/analysis_parameters.h"
 #include "view/navigation.h"
 
 namespace stridula {
@@ -27,15 +28,7 @@ bool INITCH(AppState& st, TCH& ch, const std::string& audioRel) {
   n.F1 = 0;
   n.F2 = wh.FMAX;
   n.DF = n.F2;
-  n.MODE = "DFT";
-  n.GAIN = 1.0;
-  n.CSC = 1.0;
-  n.LILO = 3;
-  n.WF = 5;
-  n.DFTWW = 512;
-  n.BWW = 512;
-  n.IWW = 64;
-  n.BMAX = 256;
+  setInitialAnalysis(n);
   n.CCH = 1;
   n.ECP = ECP_RGB3();
   ch = n;
@@ -126,16 +119,9 @@ TCH VIRTUALCUE(const Geometry& g) {
   ch.WH.FTYPE = ".wav";
   ch.SCRX = g.GX;
   ch.SCRY = g.GY;
-  ch.MODE = "DFT";
+  setInitialAnalysis(ch);
+  ch.LILO = 1;  // the empty graph scale reads "Log2"
   ch.ECP = ECP_RGB3();
-  ch.GAIN = 1.0;
-  ch.CSC = 1.0;
-  ch.LILO = 1;
-  ch.WF = 5;
-  ch.DFTWW = 512;
-  ch.BWW = 512;
-  ch.IWW = 64;
-  ch.BMAX = 256;
   ch.CCH = 1;
   return ch;
 }

@@ -17,9 +17,9 @@ class UI;
 // GPR.WAVEDIR): the file's header, ROOT = audioRel with "\" separators,
 // SCRX/SCRY = the picture size GX/GY, T1 0, DT = min(2 * SPS, DCSIZE) frames
 // (two seconds or the whole file), the whole band (F1 0, F2 = DF = FMAX),
-// MODE "DFT", GAIN 1, CSC 1, LILO 3 (dB), WF 5, DFTWW = BWW = 512, IWW 64,
-// BMAX 256, CCH 1 and the palette ECP_RGB3. WW, SDT, HFB, LFB and DB are left
-// 0 for the correction step. When the header cannot be read: "wwf" (after the
+// the initial analysis (setInitialAnalysis: MODE "DFT", LILO 3 (dB),
+// DFTWW = BWW = 512, ...), CCH 1 and the palette ECP_RGB3. WW, SDT, HFB, LFB
+// and DB are left 0 for the correction step. When the header cannot be read: "wwf" (after the
 // header reader's own message, if any), ch unchanged, false.
 bool INITCH(AppState& st, TCH& ch, const std::string& audioRel);
 
@@ -50,9 +50,9 @@ bool APPLYCH2CUE(AppState& st, const TCH& view);
 
 // Placeholder parameters for drawing empty scales when no visualization is
 // open: a one-second 48 kHz 16-bit mono ".wav" header (FSIZE 96000, OFFSET 44,
-// FMAX 0), SCRX/SCRY = GX/GY, MODE "DFT", ECP_RGB3, GAIN 1, CSC 1, LILO 1,
-// WF 5, DFTWW 512, BWW 512, IWW 64, BMAX 256, empty ROOT, T1 = DT = 0,
-// F1 = F2 = DF = 0, CCH 1. Fields not named are 0.
+// FMAX 0), SCRX/SCRY = GX/GY, the initial analysis (setInitialAnalysis) but
+// with LILO 1 (Log2), ECP_RGB3, empty ROOT, T1 = DT = 0, F1 = F2 = DF = 0,
+// CCH 1. Fields not named are 0.
 TCH VIRTUALCUE(const Geometry& g);
 
 }  // namespace stridula

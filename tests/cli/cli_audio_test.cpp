@@ -73,6 +73,33 @@ TEST(CliAudio, MatrixWritesNpyArraysAndItsFigures) {
   EXPECT_NE(levels.find("'shape': (200, 10)"), std::string::npos);
 }
 
+// "TEA" fixes the widths at 128 as the inspector does, whatever --dftww says.
+// The width shows in the matrix through the correction step: a 400-frame view
+// stays 400 frames under a width of 128 but would be stretched to 512 frames
+// under a width of 512.
+TEST(CliAudio, MatrixInTimeEnergyModeTakesTheInspectorsWidths) {
+  TempDir tmp;
+  auto matrix = [&](const std::string& dt, std::vector<std::string> extra) {
+    const std::string out = tmp.dir() + "m.npy";
+    std::vector<std::string> args = {"matrix",   recording("maad_spinetail.wav"),
+                                     "--screen", "100x50",
+                                     "--t1",     "44100",
+                                     "--dt",     dt,
+                                     "--mode",   "TEA",
+                                     "--out",    out};
+    args.insert(args.end(), extra.begin(), extra.end());
+    CliRun r = runStridula(tmp, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("columns=100 rows=128 "), std::string::npos) << r.out;
+    return stridula::testing::readFileBytes(out);
+  };
+  // Compared as booleans: a failure would otherwise print both matrices.
+  const std::string plain = matrix("400", {});
+  EXPECT_TRUE(plain == matrix("400", {"--dftww", "128"}));
+  EXPECT_TRUE(plain == matrix("400", {"--dftww", "1024", "--bww", "256", "--iww", "32"}));
+  EXPECT_FALSE(plain == matrix("512", {}));
+}
+
 TEST(CliAudio, MatrixRefusesBadOptions) {
   TempDir tmp;
   const std::string f = recording("maad_spinetail.wav");

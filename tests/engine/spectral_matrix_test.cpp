@@ -16,6 +16,7 @@
 #include "spectral/windows.h"
 #include "temp_dir.h"
 #include "util/numformat.h"
+#include "view/analysis_parameters.h"
 
 using namespace stridula;
 
@@ -65,12 +66,8 @@ TCH channel(const TWH& wh, std::int64_t t1, std::int64_t dt, int columns) {
   ch.SCRX = columns;
   ch.SDT = static_cast<double>(dt) / columns;
   ch.WW = static_cast<std::int32_t>(std::max<std::int64_t>(1, roundEven(ch.SDT)));
-  ch.MODE = "DFT";
-  ch.GAIN = 1.0;
+  setInitialAnalysis(ch);
   ch.LILO = 4;
-  ch.WF = 5;
-  ch.DFTWW = ch.BWW = 512;
-  ch.IWW = 64;
   ch.CCH = 1;
   return ch;
 }

@@ -13,6 +13,7 @@
 #include "spectral/matrix.h"
 #include "terminals/scanning.h"
 #include "util/numformat.h"
+#include "view/analysis_parameters.h"
 
 namespace stridula::testing {
 
@@ -55,14 +56,7 @@ TCH viewOf(const TWH& wh, std::int64_t t1, std::int64_t dt, int columns) {
   ch.F1 = 0;
   ch.F2 = wh.FMAX;
   ch.DF = wh.FMAX;
-  ch.MODE = "DFT";
-  ch.GAIN = 1;
-  ch.CSC = 1;
-  ch.LILO = 3;
-  ch.WF = 5;
-  ch.DFTWW = ch.BWW = 512;
-  ch.IWW = 64;
-  ch.BMAX = 256;
+  setInitialAnalysis(ch);
   ch.HFB = 256;
   ch.DB = 256;
   ch.CCH = 1;
