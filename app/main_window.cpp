@@ -297,6 +297,9 @@ void MainWindow::openWizard(const std::string& command) {
 bool MainWindow::runCommand(const std::string& command, CommandInput input) {
   const BatchCommand* cmd = commandRegistry().find(command);
   if (!cmd || runner_->busy()) return false;
+  // The command takes the application state on its thread: the matrix being
+  // computed for the view is put into GTFA first.
+  vis_->display().waitForPicture();
   st_.GUPDATE = true;
   progress_->commandStarted();
   setBusy(true);

@@ -24,6 +24,7 @@ namespace stridula::app {
 
 VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
     : QWidget(parent), st_(st), display_(std::make_unique<render::VisualizationDisplay>(st)) {
+  display_->asynchronous = true;  // the window stays responsive while a long view is computed
   // left column
   tabs_ = new QTabWidget;
   tabs_->setFixedWidth(220);

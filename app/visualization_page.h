@@ -3,7 +3,9 @@
 // "Visualizations" and channel inspector "Properties"), the toolbar, the
 // navigation strips, the visualization image, and the memo with its
 // copy-to-clipboard button. It owns the display pipeline of the current
-// visualization and turns keys and mouse gestures into engine calls.
+// visualization, whose matrices are computed on the display's worker thread
+// (the picture follows from the event loop), and turns keys and mouse
+// gestures into engine calls.
 #include <QWidget>
 #include <memory>
 

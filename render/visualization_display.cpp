@@ -1,5 +1,11 @@
 #include "visualization_display.h"
 
+#include <QObject>
+#include <cassert>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "audio/wave_access.h"
 #include "coords/coords.h"
 #include "drawing.h"
@@ -19,7 +25,11 @@ VisualizationDisplay::VisualizationDisplay(AppState& st) : st_(st) {
   shown_ = VIRTUALCUE(st_.geometry);
 }
 
-VisualizationDisplay::~VisualizationDisplay() = default;
+VisualizationDisplay::~VisualizationDisplay() {
+  worker_.reset();  // joined before the receiver goes, so no call can reach a dead receiver
+  receiver_.reset();
+  busy_.reset();
+}
 
 void VisualizationDisplay::INITCUE() {
   CLOSECUE();
@@ -68,9 +78,130 @@ bool VisualizationDisplay::OPENCUEDYNA(const std::string& name) {
   return st_.GCUE != nullptr;
 }
 
+// One matrix to compute. The matrices start as GTFA/GTEA held when it was
+// asked for, since FGENA leaves a matrix it does not compute (the levels
+// without a level graph) as it was.
+struct VisualizationDisplay::Job {
+  std::uint64_t generation = 0;
+  TCH ch;
+  bool withLevels = false;
+  std::string path;  // the recording, native path
+  double gccal = 0;
+  TSINGLEAA gtfa, gtea;
+};
+
+struct VisualizationDisplay::Result {
+  std::uint64_t generation = 0;
+  TSINGLEAA gtfa, gtea;
+  std::string error;  // the recording could not be read: the message to show
+};
+
+// The worker thread and its handoff. Only the members guarded by m_ (job_,
+// result_, wanted_, quit_) are shared with the GUI thread; the worker's
+// SpectralContext and mapping of the recording are its own. At most one job waits: a newer one replaces it, so
+// stale requests are skipped. A result is kept only when its generation is
+// still the one the GUI thread waits for; FGENA offers no point to stop
+// between columns, so a superseded computation runs to its end and is
+// dropped there.
+class VisualizationDisplay::Worker {
+ public:
+  // ready runs on the worker thread after a result has been stored.
+  explicit Worker(std::function<void()> ready) : ready_(std::move(ready)), thread_([this] { run(); }) {}
+
+  // Joins: a computation in flight is finished and dropped.
+  ~Worker() {
+    {
+      std::lock_guard lock(m_);
+      quit_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+
+  void post(Job job) {
+    {
+      std::lock_guard lock(m_);
+      wanted_ = job.generation;
+      result_.reset();
+      job_ = std::move(job);
+    }
+    cv_.notify_all();
+  }
+
+  // Nothing is wanted any more: the waiting job and any result are dropped.
+  void forget() {
+    std::lock_guard lock(m_);
+    wanted_ = 0;
+    job_.reset();
+    result_.reset();
+  }
+
+  // The result of that generation when it is there.
+  std::optional<Result> take(std::uint64_t generation) {
+    std::lock_guard lock(m_);
+    if (!result_ || result_->generation != generation) return std::nullopt;
+    return takeLocked();
+  }
+
+  // Blocks until the result of the generation last posted is there.
+  Result wait(std::uint64_t generation) {
+    std::unique_lock lock(m_);
+    assert(wanted_ == generation);
+    cv_.wait(lock, [&] { return result_ && result_->generation == generation; });
+    return takeLocked();
+  }
+
+ private:
+  Result takeLocked() {
+    Result r = std::move(*result_);
+    result_.reset();
+    return r;
+  }
+
+  void run() {
+    SpectralContext ctx;
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return quit_ || job_; });
+        if (quit_) return;
+        job = std::move(*job_);
+        job_.reset();
+      }
+      Result r;
+      r.generation = job.generation;
+      try {
+        const MappedFile audio = MappedFile::openRead(job.path);
+        FGENA(job.ch, job.withLevels, SpectralSource{&audio, job.gccal}, job.gtfa, job.gtea, ctx);
+        r.gtfa = std::move(job.gtfa);
+        r.gtea = std::move(job.gtea);
+      } catch (const std::exception& e) {
+        r.error = e.what();
+      }
+      {
+        std::lock_guard lock(m_);
+        if (quit_) return;
+        if (r.generation != wanted_) continue;
+        result_ = std::move(r);
+      }
+      cv_.notify_all();
+      ready_();
+    }
+  }
+
+  const std::function<void()> ready_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::optional<Job> job_;
+  std::optional<Result> result_;
+  std::uint64_t wanted_ = 0;  // generation of the request in flight, 0 none
+  bool quit_ = false;
+  std::thread thread_;  // last: starts once the members above exist
+};
+
 bool VisualizationDisplay::needsComputation(const TCH& ch) const {
-  if (st_.GNEWCUEG || !haveLast_ || st_.GTFA.empty()) return true;
-  return !sameMatrix(last_, ch);
+  return st_.GNEWCUEG || !haveLast_ || st_.GTFA.empty() || !sameMatrix(last_, ch);
 }
 
 void VisualizationDisplay::SHOWCUE() {
@@ -84,10 +215,22 @@ void VisualizationDisplay::SHOWCUE() {
   BusyCursor busy(st_.ui());
   AUTOCORRECT(ch, st_.geometry);
   if (parametersShown) parametersShown(ch);
-  ilu_.GTYPE = graphSelector;
-  const bool withLevels = graphSelector > 0;
-  RESETSELECTION(ilu_, st_.geometry);
-  CLEARGBMP(ilu_.GBMP);
+  const int graph = graphSelector;
+  const bool withLevels = graph > 0;
+  if (asynchronous) {
+    if (inFlight_ && !st_.GNEWCUEG && inFlight_->withLevels == withLevels && sameMatrix(inFlight_->computed, ch)) {
+      // the matrix on its way serves these parameters too
+      inFlight_->shown = ch;
+      inFlight_->graph = graph;
+    } else if (needsComputation(ch)) {
+      requestMatrix(ch, withLevels);
+    } else {
+      dropInFlight();
+      showMatrix(ch, graph);
+    }
+    return;
+  }
+  ilu_.GTYPE = graph;
   if (needsComputation(ch)) {
     const std::string path = joinPath(st_.GPR.WAVEDIR.str(), ch.ROOT.str());
     try {
@@ -106,10 +249,74 @@ void VisualizationDisplay::SHOWCUE() {
     last_ = ch;
     haveLast_ = true;
   }
+  showMatrix(ch, graph);
+}
+
+void VisualizationDisplay::requestMatrix(const TCH& ch, bool withLevels) {
+  if (!worker_) {
+    receiver_ = std::make_unique<QObject>();
+    QObject* receiver = receiver_.get();
+    worker_ = std::make_unique<Worker>([this, receiver] {
+      QMetaObject::invokeMethod(
+          receiver, [this] { takeResult(); }, Qt::QueuedConnection);
+    });
+  }
+  Job job;
+  job.generation = ++generation_;
+  job.ch = ch;
+  job.withLevels = withLevels;
+  job.path = joinPath(st_.GPR.WAVEDIR.str(), ch.ROOT.str());
+  job.gccal = st_.GCCAL;
+  job.gtfa = st_.GTFA;
+  job.gtea = st_.GTEA;
+  worker_->post(std::move(job));
+  inFlight_ = InFlight{generation_, ch, withLevels, ch, graphSelector};
+  if (!busy_) busy_.emplace(st_.ui());
+}
+
+void VisualizationDisplay::dropInFlight() {
+  if (!inFlight_) return;
+  worker_->forget();
+  inFlight_.reset();
+  busy_.reset();
+}
+
+void VisualizationDisplay::takeResult() {
+  if (!inFlight_) return;
+  if (auto r = worker_->take(inFlight_->generation)) takeOver(*r);
+}
+
+void VisualizationDisplay::waitForPicture() {
+  if (!inFlight_) return;
+  Result r = worker_->wait(inFlight_->generation);
+  takeOver(r);
+}
+
+void VisualizationDisplay::takeOver(Result& r) {
+  const InFlight f = std::move(*inFlight_);
+  inFlight_.reset();
+  busy_.reset();
+  if (!r.error.empty()) {
+    st_.ui().error(r.error);
+    CLOSECUE();
+    return;
+  }
+  st_.GTFA = std::move(r.gtfa);
+  st_.GTEA = std::move(r.gtea);
+  ++computations_;
+  last_ = f.computed;
+  haveLast_ = true;
+  showMatrix(f.shown, f.graph);
+}
+
+void VisualizationDisplay::showMatrix(const TCH& ch, int graph) {
+  ilu_.GTYPE = graph;
+  RESETSELECTION(ilu_, st_.geometry);
+  CLEARGBMP(ilu_.GBMP);
   ilu_.MBMP = SINGLEAA2BMP(st_.GTFA, ch);
-  if (graphSelector == 1)
+  if (graph == 1)
     TEA2GBMP(st_.GTEA, 0, 1, 2, CH2DU(ch), st_.geometry.GGH, ilu_.GBMP);
-  else if (graphSelector == 2)
+  else if (graph == 2)
     TEA2OBMP(st_.GTEA, ch, st_.geometry.GGH, ilu_.GBMP);
   ilu_.VPALETTE = GENPALETTE(ch.ECP);
   shown_ = ch;
@@ -120,6 +327,7 @@ void VisualizationDisplay::SHOWCUE() {
 }
 
 void VisualizationDisplay::CLOSECUE() {
+  dropInFlight();
   const bool wasOpen = st_.GCUE != nullptr;
   st_.GCUE.reset();
   st_.TISR.clear();

@@ -4,15 +4,29 @@
 // parameters, recompute the matrix only when a parameter that shapes it
 // changed, render, draw the graph, compose the layers and the navigation
 // strips. Widget-free: the window is told through the callbacks below, which
-// run on the calling thread (the GUI thread).
+// run on the thread that created the display (the GUI thread).
+//
+// Threads. By default SHOWCUE computes the matrix on the calling thread. With
+// `asynchronous` set, the matrix is computed on a worker thread the display
+// owns: SHOWCUE returns at once, the previous picture stays on screen, and the
+// new one is put there from the GUI thread's event loop once its matrix is
+// ready. A newer request supersedes an older one, whose matrix is then never
+// shown. The worker has its own mapping of the recording and its own
+// SpectralContext; AppState (GCUE, GTFA, GTEA) is only touched on the GUI
+// thread.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "spectral/matrix.h"
 #include "state/app_state.h"
+#include "ui/ui.h"
 #include "view_layers.h"
+
+class QObject;
 
 namespace stridula {
 class MappedFile;
@@ -23,11 +37,15 @@ namespace stridula::render {
 class VisualizationDisplay {
  public:
   explicit VisualizationDisplay(AppState& st);
+  // Waits for a matrix being computed (it is not shown).
   ~VisualizationDisplay();
+  VisualizationDisplay(const VisualizationDisplay&) = delete;
+  VisualizationDisplay& operator=(const VisualizationDisplay&) = delete;
 
   LayerSet& layers() { return ilu_; }
   const LayerSet& layers() const { return ilu_; }
   // The parameters the picture is composed with: GCUE's, or the placeholder.
+  // While a matrix is being computed, those of the picture still on screen.
   const TCH& shownParameters() const { return shown_; }
   ViewOptions options() const { return viewOptionsFrom(st_.options()); }
 
@@ -35,6 +53,10 @@ class VisualizationDisplay {
   bool server = false;
   // The main window's graph selector: 0 distances, 1 signal levels, 2 oscillogram.
   int graphSelector = 1;
+  // Matrices are computed on the display's worker thread (see above). Set it
+  // before the first SHOWCUE; the display must then live on a thread with an
+  // event loop.
+  bool asynchronous = false;
 
   std::function<void(const TCH&)> parametersShown;                        // inspector fills its controls
   std::function<void(bool open)> openChanged;                             // a visualization opened / closed
@@ -51,6 +73,7 @@ class VisualizationDisplay {
   // OPENCUEDYNA: opens a visualization file (relative to CUEDIR) and shows it.
   bool OPENCUEDYNA(const std::string& name);
   void SHOWCUE();
+  // Drops a matrix being computed, then closes.
   void CLOSECUE();
   // Composes the empty picture with the placeholder parameters (VIRTUALCUE).
   void showEmpty();
@@ -59,11 +82,40 @@ class VisualizationDisplay {
   // Puts the composed bitmap back on screen with the scales and selection.
   void ILUIBMP2SCREEN();
 
-  // Number of matrix computations so far (FGENA calls).
+  // True while the matrix of the last SHOWCUE is being computed.
+  bool computing() const { return inFlight_.has_value(); }
+  // Blocks until the matrix of the last SHOWCUE is ready and shows it at
+  // once, without waiting for the event loop. Nothing when none is computing.
+  void waitForPicture();
+
+  // Number of matrices computed and taken over into GTFA so far (FGENA calls
+  // whose matrix was superseded before it arrived are not counted).
   int computations() const { return computations_; }
 
  private:
+  class Worker;
+  struct Job;
+  struct Result;
+  // The matrix a SHOWCUE waits for: the parameters it is computed with and
+  // the parameters and graph of the latest SHOWCUE it serves.
+  struct InFlight {
+    std::uint64_t generation = 0;
+    TCH computed;
+    bool withLevels = false;
+    TCH shown;
+    int graph = 1;
+  };
+
   bool needsComputation(const TCH& ch) const;
+  // Hands the computation of ch's matrix to the worker.
+  void requestMatrix(const TCH& ch, bool withLevels);
+  // Forgets the matrix being computed: it will not be shown.
+  void dropInFlight();
+  // Takes a finished matrix from the worker and shows it if it is still wanted.
+  void takeResult();
+  void takeOver(Result& r);
+  // Steps 4 and 6 to 9 of the pipeline with the matrix in GTFA/GTEA.
+  void showMatrix(const TCH& ch, int graph);
   std::vector<std::string> measurementLines(const TCH& ch) const;
 
   AppState& st_;
@@ -75,6 +127,15 @@ class VisualizationDisplay {
   SpectralContext ctx_;
   std::string mappedPath_;
   std::unique_ptr<MappedFile> mapped_;
+
+  // Asynchronous computation, GUI thread side. The worker is started on the
+  // first request; the receiver carries its "result ready" calls into the GUI
+  // thread and is destroyed after the worker has been joined.
+  std::uint64_t generation_ = 0;
+  std::optional<InFlight> inFlight_;
+  std::optional<BusyCursor> busy_;
+  std::unique_ptr<QObject> receiver_;
+  std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace stridula::render

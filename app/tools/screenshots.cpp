@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   w.show();
   w.openProject(*srp);
   w.visualizationPage()->openRecording("Soundscapes\\Meadow Crickets.wav");
+  w.visualizationPage()->display().waitForPicture();
   auto& sel = w.visualizationPage()->display().layers().sel;
   sel.SX1 = st.geometry.GX0 + st.geometry.GX / 4;
   sel.SX2 = st.geometry.GX0 + st.geometry.GX / 2;

@@ -66,6 +66,9 @@ class MainWindowTest : public QObject {
   app::VisualizationPage* page() { return w_->visualizationPage(); }
   TCH& ch() { return st_->GCUE->CH; }
   const Geometry& g() { return st_->geometry; }
+  // The page computes matrices on the display's worker thread: the picture
+  // of the last request, shown.
+  void waitForPicture() { page()->display().waitForPicture(); }
 
   // The colour the engine gives the matrix cell shown at picture pixel
   // (GX0 + x, y): nearest neighbour from rows LFB..HFB-1, highest on top.
@@ -151,6 +154,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(w_->recentProjects().size(), 1);
     QVERIFY(page()->itemManager()->tree()->topLevelItemCount() >= 1);
     QVERIFY(page()->openRecording("Soundscapes\\Meadow Crickets.wav"));
+    waitForPicture();
     QCOMPARE(ch().T1, 0);
     QCOMPARE(ch().DT, 96000);  // two seconds at 48 kHz
     QVERIFY(page()->inspector()->isEnabled());
@@ -165,12 +169,14 @@ class MainWindowTest : public QObject {
     QTest::keyClick(page()->image(), Qt::Key_Right);
     QCOMPARE(ch().T1, roundEven(dt / 20.0));
     QCOMPARE(page()->inspector()->startEdit()->text(), QString("100"));
+    waitForPicture();
     checkMatrixArea();
 
     QTest::mouseClick(page()->inspector()->button("Zoom in x"), Qt::LeftButton);
     const auto b = roundEven(dt / 10.0);
     QCOMPARE(ch().DT, dt - 2 * b);
     QCOMPARE(ch().T1, roundEven(dt / 20.0) + b);
+    waitForPicture();
     checkMatrixArea();
 
     QTest::mouseClick(page()->inspector()->button("Zoom out x"), Qt::LeftButton);
@@ -182,6 +188,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(page()->inspector()->button("Zoom in y"), Qt::LeftButton);
     QVERIFY(ch().F2 < f2);
     QVERIFY(ch().F1 > 0);
+    waitForPicture();
     checkMatrixArea();
     checkScalesAndStrips();
     QTest::mouseClick(page()->inspector()->button("Zoom out to full y"), Qt::LeftButton);
@@ -211,6 +218,7 @@ class MainWindowTest : public QObject {
     const double b = old.DF / g().GY;
     QVERIFY(std::abs(ch().F2 - ((g().GY - y1) * b + old.F1)) <= B2F(1, ch()));
     QVERIFY(std::abs(ch().F1 - ((g().GY - y2 - 1) * b + old.F1)) <= B2F(1, ch()));
+    waitForPicture();
     // a new matrix resets the selection
     QVERIFY(render::selectionIsWhole(page()->display().layers(), g()));
     checkMatrixArea();
@@ -241,6 +249,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ch().F1, 0.0);
     QCOMPARE(ch().F2, static_cast<double>(ch().WH.FMAX));
     QVERIFY(!page()->inspector()->bottomEdit()->isEnabled());
+    waitForPicture();
     QCOMPARE(static_cast<int>(st_->GTFA.front().size()), 128);
     checkMatrixArea();
   }
