@@ -145,7 +145,7 @@ void MainWindow::buildMenus() {
     if (!st_.GPLY) closeProject();
   });
   connect(projectMenu_->addAction("Project Settings"), &QAction::triggered, this, [this] {
-    if (!st_.GPR.OPEN) return;
+    if (!projectIsOpen()) return;
     ProjectDialog d(st_, ProjectDialog::Mode::Settings, this);
     d.exec();
   });
@@ -287,8 +287,13 @@ void MainWindow::closeProject() {
   vis_->projectChanged();
 }
 
+bool MainWindow::projectIsOpen() {
+  if (!st_.GPR.OPEN) ui_.message("Open or create a project first.");
+  return st_.GPR.OPEN;
+}
+
 void MainWindow::openWizard(const std::string& command) {
-  if (!st_.GPR.OPEN || st_.GPLY || runner_->busy()) return;
+  if (!projectIsOpen() || st_.GPLY || runner_->busy()) return;
   const BatchCommand* cmd = commandRegistry().find(command);
   if (!cmd) return;
   wizard_->SELECTSETA(*cmd);

@@ -61,6 +61,8 @@ class MainWindow : public QMainWindow {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // True with a project open; otherwise says "Open or create a project first.".
+  bool projectIsOpen();
   void buildMenus();
   void rebuildRecentMenu();
   void setBusy(bool busy);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -147,6 +148,20 @@ class MainWindowTest : public QObject {
   void keysDoNothingWithoutAProject() {
     QVERIFY(!st_->GPR.OPEN);
     QVERIFY(!page()->handleKey(Qt::Key_Right, Qt::NoModifier));
+  }
+
+  void commandsWithoutAProjectSayWhatIsMissing() {
+    QVERIFY(!st_->GPR.OPEN);
+    QAction* item = nullptr;
+    for (QAction* menu : w_->menuBar()->actions())
+      for (QAction* a : menu->menu()->actions())
+        if (a->text() == "Extract Time Intervals from Audio Files") item = a;
+    QVERIFY(item && item->isEnabled());
+    const std::size_t before = ui_.messages.size();
+    item->trigger();
+    QCOMPARE(ui_.messages.size(), before + 1);
+    QCOMPARE(ui_.messages.back(), std::string("Open or create a project first."));
+    QVERIFY(!w_->wizard()->isVisible());
   }
 
   void openProjectAndRecording() {

@@ -112,6 +112,20 @@ TEST_F(CliFixture, BatchUniteDatasets) {
       2);
 }
 
+TEST(Cli, DemoCreateMakesItsFolderWithItsParents) {
+  TempDir tmp;
+  const CliRun made = runStridula(tmp, {"demo", "create", tmp.dir() + "new/deeper"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, tmp.dir() + "new/deeper/Stridula Demo/Stridula Demo.srp\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(tmp.dir() + "new/deeper/Stridula Demo/Stridula Demo.srp"));
+
+  tmp.write("plain", "a file, not a folder");
+  const CliRun refused = runStridula(tmp, {"demo", "create", tmp.dir() + "plain/below"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("Folder cannot be created: " + tmp.dir() + "plain/below"), std::string::npos)
+      << refused.err;
+}
+
 TEST(Cli, CommandsListsTheRegistry) {
   TempDir tmp;
   CliRun r = runStridula(tmp, {"commands"});
