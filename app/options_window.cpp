@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "render/drawing.h"
+
 namespace stridula::app {
 namespace {
 
@@ -71,8 +73,7 @@ bool isRadio(const std::string& name) { return name.rfind("RB", 0) == 0; }
 
 void paintPanel(QPushButton* b, const QString& colour) {
   const QColor c(colour);
-  const QColor text(0xFFFFFF - (c.rgb() & 0xFFFFFF));  // caption in the inverse colour
-  b->setStyleSheet(QString("background:%1;color:%2").arg(c.name(), text.name()));
+  b->setStyleSheet(QString("background:%1;color:%2").arg(c.name(), render::captionColourOn(c).name()));
   b->setProperty("colour", c.name().toUpper());
 }
 

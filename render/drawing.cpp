@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "coords/coords.h"
 
@@ -54,6 +55,17 @@ void INVERTBMP(QImage& bmp) {
 
 void CLEARBMP(QImage& bmp) { bmp.fill(Qt::white); }
 void CLEARBMPBLACK(QImage& bmp) { bmp.fill(Qt::black); }
+
+QColor captionColourOn(const QColor& background) {
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double l =
+      0.2126 * linear(background.red()) + 0.7152 * linear(background.green()) + 0.0722 * linear(background.blue());
+  // contrast ratios (lighter + 0.05) / (darker + 0.05) against black and white
+  return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
 
 void CLEARGBMP(QImage& bmp) {
   bmp.fill(Qt::white);

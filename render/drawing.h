@@ -24,6 +24,11 @@ QImage GENBITMAPS(const ActivePalette& p);
 // GENPALETTE: the bar of a palette record, inverted when ecp.INV.
 QImage GENPALETTE(const TECP& ecp);
 
+// Black or white, whichever contrasts more with the background (by the
+// relative luminance of sRGB colours): the caption of a button painted in a
+// chosen colour.
+QColor captionColourOn(const QColor& background);
+
 // INVERTBMP: every colour c becomes 0xFFFFFF - c.
 void INVERTBMP(QImage& bmp);
 // CLEARBMP: white; CLEARBMPBLACK: black.

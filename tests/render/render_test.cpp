@@ -69,6 +69,34 @@ class RenderTest : public QObject {
     QCOMPARE(bmp.pixel(0, 0) & 0xFFFFFF, colour);
   }
 
+  void captionContrastsWithItsButton_data() {
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("black") << "#000000"
+                           << "#ffffff";
+    QTest::newRow("white") << "#ffffff"
+                           << "#000000";
+    QTest::newRow("red") << "#ff0000"
+                         << "#000000";
+    QTest::newRow("fuchsia") << "#ff00ff"
+                             << "#000000";
+    QTest::newRow("aqua") << "#00ffff"
+                          << "#000000";
+    QTest::newRow("silver") << "#c0c0c0"
+                            << "#000000";
+    QTest::newRow("blue") << "#0000ff"
+                          << "#ffffff";
+    QTest::newRow("navy") << "#000080"
+                          << "#ffffff";
+    QTest::newRow("dark green") << "#008000"
+                                << "#ffffff";
+  }
+  void captionContrastsWithItsButton() {
+    QFETCH(QString, background);
+    QFETCH(QString, caption);
+    QCOMPARE(captionColourOn(QColor(background)).name(), caption);
+  }
+
   void linesDoNotClip() {
     QImage img(10, 10, QImage::Format_RGB32);
     CLEARBMP(img);
