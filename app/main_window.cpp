@@ -150,7 +150,7 @@ void MainWindow::buildMenus() {
     d.exec();
   });
   connect(projectMenu_->addAction("Exit"), &QAction::triggered, this, [this] {
-    closeProject();
+    // Nothing is closed before the answer: No leaves the project as it was.
     if (QQQ(ui_, "tapp")) close();
   });
   projectMenu_->addSeparator();

@@ -353,6 +353,19 @@ class MainWindowTest : public QObject {
     QVERIFY(FILEEXISTS(cues + "Soundscapes/Night Pond.vis"));
   }
 
+  void exitAsksBeforeClosingAnything() {
+    QVERIFY(st_->GPR.OPEN);
+    QAction* exit = nullptr;
+    for (QAction* a : w_->menuBar()->actions().front()->menu()->actions())
+      if (a->text() == "Exit") exit = a;
+    QVERIFY(exit);
+    ui_.answers = {false};
+    exit->trigger();
+    QCOMPARE(ui_.questions.back(), K2S("tapp"));
+    QVERIFY(st_->GPR.OPEN);
+    QVERIFY(w_->isVisible());
+  }
+
   void recentProjectsKeepSix() {
     for (int i = 0; i < 7; ++i) w_->addRecent(dir_.path() + QString("/p%1.srp").arg(i));
     QCOMPARE(w_->recentProjects().size(), 6);
