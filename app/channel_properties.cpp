@@ -49,6 +49,23 @@ void setComboText(QComboBox* c, const QString& text) {
 
 QString real(double v) { return QString::fromStdString(formatReal(v)); }
 
+// A time or frequency field shows its value with two decimals, as the
+// read-outs do; the exact value stays with it, so that a field the user did
+// not edit gives back what it was filled with.
+void setNumber(QLineEdit* e, double v) {
+  const QString shown = QString::fromStdString(FORMATR2(v));
+  e->setText(shown);
+  e->setProperty("shown", shown);
+  e->setProperty("exact", v);
+}
+
+bool edited(const QLineEdit* e) { return e->text() != e->property("shown").toString(); }
+
+double numberOf(const QLineEdit* e, double fallback) {
+  if (!edited(e)) return e->property("exact").toDouble();
+  return parseReal(e->text().toStdString()).value_or(fallback);
+}
+
 }  // namespace
 
 ChannelProperties::ChannelProperties(AppState& st, QWidget* parent) : QWidget(parent), st_(st) {
@@ -146,8 +163,8 @@ void ChannelProperties::CH2I(const TCH& ch) {
   for (int m = 0; m < 4; ++m)
     if (mode == kModeCodes[m]) mode_->setCurrentIndex(m);
   setComboText(gain_, real(ch.GAIN));
-  t1_->setText(real(T2MS(ch.T1, ch.WH.SPS)));
-  dt_->setText(real(T2MS(ch.DT, ch.WH.SPS)));
+  setNumber(t1_, T2MS(ch.T1, ch.WH.SPS));
+  setNumber(dt_, T2MS(ch.DT, ch.WH.SPS));
   fillPalettes();
   palette_->setCurrentIndex(-1);
   for (int i = 0; i < palette_->count(); ++i) {
@@ -162,8 +179,8 @@ void ChannelProperties::CH2I(const TCH& ch) {
   setComboText(bww_, QString::number(ch.BWW));
   setComboText(iww_, QString::number(ch.IWW));
   setComboText(dftww_, QString::number(ch.DFTWW));
-  f1_->setText(real(ch.F1));
-  f2_->setText(real(ch.F2));
+  setNumber(f1_, ch.F1);
+  setNumber(f2_, ch.F2);
   window_->setCurrentIndex(ch.WF);
   filling_ = false;
   updateEnabled();
@@ -178,11 +195,11 @@ bool ChannelProperties::I2CH() {
   if (!ch_) return false;
   TCH& ch = *ch_;
   ch.CCH = channel_->currentIndex() + 1;
-  ch.T1 = MS2T(parseReal(t1_->text().toStdString()).value_or(T2MS(ch.T1, ch.WH.SPS)), ch.WH.SPS);
-  ch.DT = MS2T(parseReal(dt_->text().toStdString()).value_or(T2MS(ch.DT, ch.WH.SPS)), ch.WH.SPS);
+  if (edited(t1_)) ch.T1 = MS2T(numberOf(t1_, T2MS(ch.T1, ch.WH.SPS)), ch.WH.SPS);
+  if (edited(dt_)) ch.DT = MS2T(numberOf(dt_, T2MS(ch.DT, ch.WH.SPS)), ch.WH.SPS);
   ch.CSC = parseReal(csc_->currentText().toStdString()).value_or(ch.CSC);
-  ch.F1 = parseReal(f1_->text().toStdString()).value_or(ch.F1);
-  ch.F2 = parseReal(f2_->text().toStdString()).value_or(ch.F2);
+  ch.F1 = numberOf(f1_, ch.F1);
+  ch.F2 = numberOf(f2_, ch.F2);
   if (ch.F1 >= ch.F2) {
     EEE(st_.ui(), "ws");
     ch.F1 = ch.F2 - 1;

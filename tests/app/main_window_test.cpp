@@ -173,7 +173,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ch().T1, 0);
     QCOMPARE(ch().DT, 96000);  // two seconds at 48 kHz
     QVERIFY(page()->inspector()->isEnabled());
-    QCOMPARE(page()->inspector()->lengthEdit()->text(), QString("2000"));
+    QCOMPARE(page()->inspector()->lengthEdit()->text(), QString("2000.00"));
     QVERIFY(page()->memo()->toPlainText().contains("Sample-rate: 48000"));
     checkMatrixArea();
     checkScalesAndStrips();
@@ -183,7 +183,7 @@ class MainWindowTest : public QObject {
     const auto dt = ch().DT;
     QTest::keyClick(page()->image(), Qt::Key_Right);
     QCOMPARE(ch().T1, roundEven(dt / 20.0));
-    QCOMPARE(page()->inspector()->startEdit()->text(), QString("100"));
+    QCOMPARE(page()->inspector()->startEdit()->text(), QString("100.00"));
     waitForPicture();
     checkMatrixArea();
 
@@ -252,6 +252,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(page()->display().computations(), before);
     checkMatrixArea();
     checkScalesAndStrips();
+  }
+
+  void fieldsShowTwoDecimalsAndUntouchedOnesKeepTheirValues() {
+    // a start of 6109 frames is 127.2708333... ms at 48 kHz
+    ch().T1 = 6109;
+    page()->display().SHOWCUE();
+    waitForPicture();
+    QCOMPARE(page()->inspector()->startEdit()->text(), QString("127.27"));
+    QCOMPARE(page()->inspector()->topEdit()->text(), QString::fromStdString(FORMATR2(ch().F2)));
+    // applying another control leaves the start where it was
+    auto* box = page()->inspector()->paletteBox();
+    const int other = box->findText("Default");
+    QVERIFY(other >= 0);
+    box->setCurrentIndex(other);
+    emit box->activated(other);
+    QCOMPARE(ch().T1, std::int64_t{6109});
+    // an edited field takes what was typed
+    page()->inspector()->startEdit()->setText("250");
+    emit box->activated(other);
+    QCOMPARE(ch().T1, std::int64_t{12000});
+    waitForPicture();
   }
 
   void timeEnergyMode() {
