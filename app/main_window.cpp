@@ -186,7 +186,7 @@ void MainWindow::buildMenus() {
   auto* predicates = menuBar()->addMenu("Predicates");
   addDisabled(predicates, "Export Image of current Predicate");
   addWizardItems(predicates, {{"Export Images of Predicates", "Export Images of Predicates"},
-                              {"Interprete Visualization", "Interprete Visualization"},
+                              {"Interpret Visualization", "Interprete Visualization"},
                               {"Find Sequences", "Terminal-Annotations Sequencer"},
                               {"Clean up Predicates", "Clean up Predicates"},
                               {"Merge Predicates", "Merge Predicates"},

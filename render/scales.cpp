@@ -63,9 +63,9 @@ std::pair<std::string, std::string> X2TSTR(int x, const TCH& ch, const Geometry&
     case 0:
       return {FORMATR2(perMs > 0 ? static_cast<double>(t - ch.T1) / perMs : 0), "ms local"};
     case 2:
-      return {FORMATP(static_cast<double>(t - ch.T1)), "sampels local"};
+      return {FORMATP(static_cast<double>(t - ch.T1)), "samples local"};
     case 3:
-      return {FORMATP(static_cast<double>(t)), "sampels global"};
+      return {FORMATP(static_cast<double>(t)), "samples global"};
     default:
       return {FORMATR2(perMs > 0 ? static_cast<double>(t) / perMs : 0), "ms global"};
   }

@@ -80,6 +80,13 @@ void CommandRegistry::add(BatchCommand cmd) {
 }
 
 const BatchCommand* CommandRegistry::find(const std::string& name) const {
+  // Names whose stored spelling is a misspelling are found under the
+  // corrected spelling too.
+  static const std::pair<const char*, const char*> corrected[] = {
+      {"Interpret Visualization", "Interprete Visualization"},
+  };
+  for (const auto& [right, stored] : corrected)
+    if (name == right) return find(stored);
   for (const auto& c : commands_)
     if (c.name == name) return &c;
   return nullptr;

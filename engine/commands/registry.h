@@ -49,6 +49,9 @@ class CommandRegistry {
  public:
   // Throws std::logic_error on a duplicate name (a programming error).
   void add(BatchCommand cmd);
+  // The command of that exact name, or of a name whose stored spelling is a
+  // misspelling under its corrected one ("Interpret Visualization"); null
+  // when there is none.
   const BatchCommand* find(const std::string& name) const;
   const std::vector<BatchCommand>& all() const { return commands_; }
 

@@ -94,7 +94,7 @@ void ProgressReporter::SHOWFEEDBACK() {
 
 void ProgressReporter::SHOWSCANRESULTS(std::int64_t n) {
   setInner(100);
-  figures_.caption = "Scan Successfull!";
+  figures_.caption = "Scan Successful!";
   figures_.itemsFound = n;
   figures_.finished = ranges_.empty();
   SHOWFEEDBACK();

@@ -106,6 +106,12 @@ TEST(Registry, UniteDatasetsIsRegisteredOnAllDatasets) {
   EXPECT_EQ(c->setB, ObjectSet::None);
   EXPECT_FALSE(c->settings);
   EXPECT_EQ(commandRegistry().find("Unite datasets"), nullptr);
+
+  // A name stored with a misspelling is found under both spellings.
+  CommandRegistry r;
+  r.add({"Interprete Visualization", 1, ObjectSet::Terminals, ObjectSet::None, {}, {}});
+  EXPECT_EQ(r.find("Interpret Visualization"), r.find("Interprete Visualization"));
+  EXPECT_NE(r.find("Interpret Visualization"), nullptr);
 }
 
 }  // namespace

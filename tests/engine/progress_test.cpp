@@ -101,7 +101,7 @@ TEST_F(ProgressTest, ScanResultsFinishTheRun) {
   UPDATESP(st, progress, "a.wav");
   progress.SHOWSCANRESULTS(7);
   const ProgressFigures& shown = ui.progress.back();
-  EXPECT_EQ(shown.caption, "Scan Successfull!");
+  EXPECT_EQ(shown.caption, "Scan Successful!");
   EXPECT_EQ(shown.percentText, "100.00 %");
   EXPECT_EQ(shown.itemsFound, 7);
   EXPECT_TRUE(shown.finished);

@@ -121,7 +121,7 @@ TEST_F(BatchFixture, ParallelScanEqualsSequentialScan) {
   const ProgressFigures& f = job.progress().figures();
   EXPECT_EQ(f.processedFiles, 5);
   EXPECT_EQ(f.itemsFound, 8);
-  EXPECT_EQ(f.caption, "Scan Successfull!");
+  EXPECT_EQ(f.caption, "Scan Successful!");
 }
 
 TEST_F(BatchFixture, AutomaticModeWritesOneTablePerFileWhateverTheWorkers) {

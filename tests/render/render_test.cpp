@@ -6,6 +6,7 @@
 
 #include "drawing.h"
 #include "palette/palette.h"
+#include "scales.h"
 #include "view/channel_ops.h"
 #include "view_layers.h"
 
@@ -95,6 +96,35 @@ class RenderTest : public QObject {
     QFETCH(QString, background);
     QFETCH(QString, caption);
     QCOMPARE(captionColourOn(QColor(background)).name(), caption);
+  }
+
+  void timeReadoutNamesItsUnit_data() {
+    QTest::addColumn<int>("xScale");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("unit");
+    // matrix column 100 of 200 over frames 48,000 .. 144,000 at 48 kHz: frame 96,000
+    QTest::newRow("ms local") << 0 << "1000.00"
+                              << "ms local";
+    QTest::newRow("ms global") << 1 << "2000.00"
+                               << "ms global";
+    QTest::newRow("samples local") << 2 << "48,000"
+                                   << "samples local";
+    QTest::newRow("samples global") << 3 << "96,000"
+                                    << "samples global";
+  }
+  void timeReadoutNamesItsUnit() {
+    QFETCH(int, xScale);
+    QFETCH(QString, value);
+    QFETCH(QString, unit);
+    TCH ch = dbChannel(false);
+    ch.WH.SPS = 48000;
+    ch.T1 = 48000;
+    ch.DT = 96000;
+    ch.SDT = 480;
+    const Geometry g = smallGeometry();
+    const auto [shown, named] = X2TSTR(g.GX0 + 100, ch, g, xScale);  // image x, left strip included
+    QCOMPARE(QString::fromStdString(shown), value);
+    QCOMPARE(QString::fromStdString(named), unit);
   }
 
   void linesDoNotClip() {
