@@ -13,6 +13,7 @@
 #include "core/record_layout.h"
 #include "files/object_files.h"
 #include "state/app_state.h"
+#include "ui/ui.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/numformat.h"
@@ -40,14 +41,12 @@ bool writeSetting(AppState& st, const std::string& name, const std::vector<std::
   return true;
 }
 
-// Reads the first `size` bytes of a settings file. False, silently, when the
-// file is missing, cannot be read or is shorter than the record: the caller
-// then leaves its record as it was, which every user of a profile treats as
-// "no change".
-bool readSetting(AppState& st, const std::string& name, std::size_t size, std::vector<std::uint8_t>& bytes) {
+// Reads the first `size` bytes of a settings file, silently; the caller
+// changes its record only when they were Read.
+ProfileRead readSetting(AppState& st, const std::string& name, std::size_t size, std::vector<std::uint8_t>& bytes) {
   const std::string path = joinPath(st.GPR.SETDIR.str(), name);
-  if (!FILEEXISTS(path)) return false;
-  return readWholeFile(path, bytes) && bytes.size() >= size;
+  if (!FILEEXISTS(path)) return ProfileRead::Missing;
+  return readWholeFile(path, bytes) && bytes.size() >= size ? ProfileRead::Read : ProfileRead::Unreadable;
 }
 
 // Lines of a text file, LF or CRLF line ends.
@@ -103,9 +102,11 @@ bool WRITECUEP(AppState& st, const std::string& name, const TCH& ch) {
   return writeSetting(st, name, bytes);
 }
 
-void READCUEP(AppState& st, const std::string& name, TCH& ch) {
+ProfileRead READCUEP(AppState& st, const std::string& name, TCH& ch) {
   std::vector<std::uint8_t> bytes;
-  if (readSetting(st, name, layout::kTCHSize, bytes)) layout::decode(bytes, ch);
+  const ProfileRead r = readSetting(st, name, layout::kTCHSize, bytes);
+  if (r == ProfileRead::Read) layout::decode(bytes, ch);
+  return r;
 }
 
 bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh) {
@@ -114,9 +115,11 @@ bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh) {
   return writeSetting(st, name, bytes);
 }
 
-void READMODP(AppState& st, const std::string& name, TMH& mh) {
+ProfileRead READMODP(AppState& st, const std::string& name, TMH& mh) {
   std::vector<std::uint8_t> bytes;
-  if (readSetting(st, name, layout::kTMHSize, bytes)) layout::decode(bytes, mh);
+  const ProfileRead r = readSetting(st, name, layout::kTMHSize, bytes);
+  if (r == ProfileRead::Read) layout::decode(bytes, mh);
+  return r;
 }
 
 bool WRITEPREDP(AppState& st, const std::string& name, const TPH& ph) {
@@ -125,17 +128,24 @@ bool WRITEPREDP(AppState& st, const std::string& name, const TPH& ph) {
   return writeSetting(st, name, bytes);
 }
 
-void READPREDP(AppState& st, const std::string& name, TPH& ph) {
+ProfileRead READPREDP(AppState& st, const std::string& name, TPH& ph) {
   std::vector<std::uint8_t> bytes;
-  if (readSetting(st, name, layout::kTPHSize, bytes)) layout::decode(bytes, ph);
+  const ProfileRead r = readSetting(st, name, layout::kTPHSize, bytes);
+  if (r == ProfileRead::Read) layout::decode(bytes, ph);
+  return r;
 }
 
 // --- palettes -------------------------------------------------------------------
 
+bool profileUsable(UI& ui, ProfileRead r, const std::string& name) {
+  if (r == ProfileRead::Unreadable) ui.message(K2S("fre") + " " + name);
+  return r != ProfileRead::Unreadable;
+}
+
 bool READECP(AppState& st, const std::string& name, TECP& ecp) {
   if (extension(name) != ".colp") return false;
   std::vector<std::uint8_t> bytes;
-  if (!readSetting(st, name, 0, bytes)) return false;
+  if (readSetting(st, name, 0, bytes) != ProfileRead::Read) return false;
   const auto lines = splitLines(bytes);
   if (lines.size() < 7) return false;
 

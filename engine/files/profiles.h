@@ -13,16 +13,25 @@
 namespace stridula {
 
 class AppState;
+class UI;
 
 // The ROOT text of a visualization profile.
 inline constexpr const char* kProfileRootText = "Tolvik Software";
 
+// What reading a profile (a name in the project's Settings folder) gave: the
+// record is changed only when it was Read; a file that exists but cannot be
+// read or is shorter than its record is Unreadable.
+enum class ProfileRead { Missing, Unreadable, Read };
+
 bool WRITECUEP(AppState& st, const std::string& name, const TCH& ch);
-void READCUEP(AppState& st, const std::string& name, TCH& ch);  // unchanged when missing
+ProfileRead READCUEP(AppState& st, const std::string& name, TCH& ch);
 bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh);
-void READMODP(AppState& st, const std::string& name, TMH& mh);
+ProfileRead READMODP(AppState& st, const std::string& name, TMH& mh);
 bool WRITEPREDP(AppState& st, const std::string& name, const TPH& ph);
-void READPREDP(AppState& st, const std::string& name, TPH& ph);
+ProfileRead READPREDP(AppState& st, const std::string& name, TPH& ph);
+// "File read error! NAME" for a profile that exists but cannot be read; true
+// when the profile may be used (read, or missing: no change).
+bool profileUsable(UI& ui, ProfileRead r, const std::string& name);
 
 // Reads a palette when the file exists and its extension is exactly ".colp".
 // Lines 2..7 that are not integers leave the record unchanged (false).

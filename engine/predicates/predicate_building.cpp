@@ -119,8 +119,8 @@ bool APPLYPREDP(AppState& st, const std::vector<std::string>& predicates, const 
   if (!prdp.empty() || !visp.empty()) {
     TPH predp;
     TCH cuep;
-    if (!prdp.empty()) READPREDP(st, prdp, predp);
-    if (!visp.empty()) READCUEP(st, visp, cuep);
+    if (!prdp.empty() && !profileUsable(st.ui(), READPREDP(st, prdp, predp), prdp)) return false;
+    if (!visp.empty() && !profileUsable(st.ui(), READCUEP(st, visp, cuep), visp)) return false;
     BusyCursor busy(st.ui());
     for (const auto& path : predicates) {
       TPREDICATE p;

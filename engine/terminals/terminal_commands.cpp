@@ -31,9 +31,9 @@ bool APPLYMODP(AppState& st, const std::vector<std::string>& terminals, const Se
   TCH cuep;
   TECP ecp;
   TMH modp;
-  if (!visp.empty()) READCUEP(st, visp, cuep);
+  if (!visp.empty() && !profileUsable(st.ui(), READCUEP(st, visp, cuep), visp)) return false;
   const bool palette = !colp.empty() && READECP(st, colp, ecp);
-  if (!trmp.empty()) READMODP(st, trmp, modp);
+  if (!trmp.empty() && !profileUsable(st.ui(), READMODP(st, trmp, modp), trmp)) return false;
 
   for (const auto& path : terminals) {
     TTERMINAL t;

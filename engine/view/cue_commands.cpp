@@ -60,7 +60,8 @@ int APPLYCUEP(AppState& st, const std::vector<std::string>& cueNames, const Sett
   const std::string paletteName = settings.valueOr("Color Palette", kNoChange);
   TCH profile;
   const bool useProfile = profileName != kNoChange;
-  if (useProfile) READCUEP(st, profileName + ".visp", profile);
+  if (useProfile && !profileUsable(st.ui(), READCUEP(st, profileName + ".visp", profile), profileName + ".visp"))
+    return 0;
   TECP palette;
   const bool usePalette = paletteName != kNoChange && READECP(st, paletteName + ".colp", palette);
   int written = 0;

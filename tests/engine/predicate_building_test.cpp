@@ -301,6 +301,21 @@ TEST_F(PredicateBuildingFixture, ProfilesChangeTolerancesAndColoursOnlyWhenChose
   }
 }
 
+TEST_F(PredicateBuildingFixture, TruncatedProfilesAreRefusedAndChangeNothing) {
+  tmp.write("P/Settings/cut.prdp", std::string(10, '\x01'));
+  tmp.write("P/Settings/cut.visp", std::string(240, '\x01'));
+  const std::string original = stridula::testing::readFileBytes(predicates() + "pair.prd");
+  for (const auto& [row, name] : {std::pair{"Predicate Profile", "cut"}, std::pair{"Visualization Profile", "cut"}}) {
+    ui.messages.clear();
+    SettingsTable s{{"Visualization Profile", "No change", {}}, {"Predicate Profile", "No change", {}}};
+    s.set(row, name);
+    EXPECT_FALSE(APPLYPREDP(st, {"pair.prd"}, s)) << row;
+    const std::string file = std::string(name) + (std::string(row) == "Predicate Profile" ? ".prdp" : ".visp");
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"File read error! " + file}) << row;
+    EXPECT_EQ(stridula::testing::readFileBytes(predicates() + "pair.prd"), original) << row;
+  }
+}
+
 TEST_F(PredicateBuildingFixture, RegisteredCommandsWithTheirSetsAndDefaults) {
   TPH ph;
   ASSERT_TRUE(WRITEPREDP(st, "tight.prdp", ph));

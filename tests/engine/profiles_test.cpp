@@ -88,18 +88,19 @@ TEST_F(ProfilesTest, MissingOrShortProfilesLeaveTheRecordUnchanged) {
   put("short.prdp", std::string(23, '\x7f'));
   for (const std::string stem : {"missing", "short"}) {
     SCOPED_TRACE(stem);
+    const ProfileRead want = stem == "missing" ? ProfileRead::Missing : ProfileRead::Unreadable;
     TCH ch;
     ch.SCRX = 11;
-    READCUEP(st, stem + ".visp", ch);
+    EXPECT_EQ(READCUEP(st, stem + ".visp", ch), want);
     EXPECT_EQ(ch.SCRX, 11);
     EXPECT_TRUE(ch.ROOT.empty());
     TMH mh;
     mh.NOM = 12;
-    READMODP(st, stem + ".trmp", mh);
+    EXPECT_EQ(READMODP(st, stem + ".trmp", mh), want);
     EXPECT_EQ(mh.NOM, 12);
     TPH ph;
     ph.PTTOL = 0.25;
-    READPREDP(st, stem + ".prdp", ph);
+    EXPECT_EQ(READPREDP(st, stem + ".prdp", ph), want);
     EXPECT_EQ(ph.PTTOL, 0.25);
     EXPECT_EQ(ph.NOK, 0);
   }

@@ -553,6 +553,20 @@ TEST_F(TerminalFiles, ApplyProfileRewritesTerminalsWithNewPoints) {
   EXPECT_GT(after.MH.PP, 0);
   EXPECT_LT(after.MH.PP, before.MH.PP);
   for (const TPF& p : after.PPA) EXPECT_GT(p.Z, 60);
+
+  // A truncated profile is refused before any terminal is touched.
+  tmp.write("Settings/Cut.trmp", std::string(40, '\x01'));
+  tmp.write("Settings/Cut.visp", std::string(120, '\x01'));
+  const std::string stored = stridula::testing::readFileBytes(st.GPR.MODDIR.str() + "a.trm");
+  for (const char* row : {"Terminal Profile", "Visualization Profile"}) {
+    ui.messages.clear();
+    SettingsTable cut = cmd->settings(st, {});
+    ASSERT_TRUE(cut.set(row, "Cut")) << row;
+    EXPECT_FALSE(APPLYMODP(st, {"a.trm"}, cut)) << row;
+    EXPECT_EQ(ui.messages.size(), 1u) << row;
+    EXPECT_EQ(ui.messages.front().rfind("File read error! Cut.", 0), 0u) << ui.messages.front();
+    EXPECT_EQ(stridula::testing::readFileBytes(st.GPR.MODDIR.str() + "a.trm"), stored) << row;
+  }
 }
 
 }  // namespace
