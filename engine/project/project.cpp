@@ -172,7 +172,7 @@ bool CLOSEPROJECT(AppState& st) {
   fs::remove(joinPath(st.GPR.WAVEDIR.str(), kPlaybackScratchFile), ec);
   if (st.hooks.projectClosed) st.hooks.projectClosed();
   st.GPR.OPEN = false;
-  SAVEVLE(st);
+  if (st.manualAnnotationKeys != st.manualAnnotationKeysStored) SAVEVLE(st);
   return true;
 }
 
@@ -223,18 +223,29 @@ bool SAVEVLE(AppState& st) {
   if (st.GPR.SETDIR.empty()) return false;
   std::vector<std::string> lines;
   for (const auto& [key, name] : st.manualAnnotationKeys) lines.push_back(key + "=" + name);
-  return writeTextLines(joinPath(st.GPR.SETDIR.str(), kManualAnnotationsFile), lines);
+  if (!writeTextLines(joinPath(st.GPR.SETDIR.str(), kManualAnnotationsFile), lines)) return false;
+  st.manualAnnotationKeysStored = st.manualAnnotationKeys;
+  return true;
 }
 
 bool LOADVLE(AppState& st) {
+  st.manualAnnotationKeysStored.clear();
   auto lines = readTextLines(joinPath(st.GPR.SETDIR.str(), kManualAnnotationsFile));
   if (!lines) return false;
   st.manualAnnotationKeys.clear();
-  for (const auto& l : *lines) {
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    const std::string& l = (*lines)[i];
     const auto eq = l.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos) {
+      // Reported, ignored and left in the file: reading a project changes none of its files.
+      if (!l.empty())
+        st.ui().message(std::string(kManualAnnotationsFile) + ", line " + std::to_string(i + 1) + ": no \"=\" in \"" +
+                        l + "\"; the line is ignored.");
+      continue;
+    }
     st.manualAnnotationKeys.emplace_back(l.substr(0, eq), l.substr(eq + 1));
   }
+  st.manualAnnotationKeysStored = st.manualAnnotationKeys;
   return true;
 }
 

@@ -92,6 +92,9 @@ class AppState {
 
   // Manual-annotation keys of the open project: (key, terminal name) in order.
   std::vector<std::pair<std::string, std::string>> manualAnnotationKeys;
+  // The keys as "Manual Annotations Names.tab" holds them (after reading or
+  // writing it): closing the project rewrites the file only when they differ.
+  std::vector<std::pair<std::string, std::string>> manualAnnotationKeysStored;
 
   Hooks hooks;
 

@@ -166,6 +166,21 @@ TEST_F(ProjectFixture, CloseRemovesScratchFileAndSavesKeys) {
   EXPECT_EQ(closed, 1);
 }
 
+TEST_F(ProjectFixture, OpeningAndClosingLeaveTheKeyFileAsItIs) {
+  const std::string file = create();
+  CLOSEPROJECT(st);
+  const std::string keys = tmp.dir() + "Crickets/Settings/Manual Annotations Names.tab";
+  const std::string stored = "1=Crickets\\chirp.trm\r\nno equals sign\r\n";
+  tmp.write("Crickets/Settings/Manual Annotations Names.tab", stored);
+  ui.messages.clear();
+  ASSERT_TRUE(OPENPROJECTQ(st, file));
+  EXPECT_EQ(st.manualAnnotationKeys, (std::vector<std::pair<std::string, std::string>>{{"1", "Crickets\\chirp.trm"}}));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages.front().find("line 2"), std::string::npos) << ui.messages.front();
+  CLOSEPROJECT(st);
+  EXPECT_EQ(stridula::testing::readFileBytes(keys), stored);
+}
+
 TEST_F(ProjectFixture, IsProjectFolder) {
   create();
   EXPECT_TRUE(ISPDIR(st, st.GPR.MODDIR.str()));
