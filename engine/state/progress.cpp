@@ -32,9 +32,9 @@ std::string filesAndBytes(std::int64_t files, std::int64_t bytes) {
 
 }  // namespace
 
-std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files) {
+std::int64_t WAVESSIZE(const AppState& st, UI& ui, const std::vector<std::string>& files) {
   std::int64_t sum = 0;
-  for (const auto& f : files) sum += MYFILESIZE(st.ui(), joinPath(st.GPR.WAVEDIR.str(), f));
+  for (const auto& f : files) sum += MYFILESIZE(ui, joinPath(st.GPR.WAVEDIR.str(), f));
   return sum;
 }
 
@@ -43,7 +43,7 @@ void ProgressReporter::INITSP(const std::vector<std::string>& files, const std::
   figures_ = ProgressFigures{};
   figures_.caption = caption;
   figures_.totalFiles = static_cast<std::int64_t>(files.size());
-  for (const auto& f : files) figures_.totalBytes += MYFILESIZE(ui_, joinPath(state_.GPR.WAVEDIR.str(), f));
+  figures_.totalBytes = WAVESSIZE(state_, ui_, files);
   inner_ = 0;
   if (!ranges_.empty()) figures_.percent = shown;
   setInner(0);

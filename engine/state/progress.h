@@ -13,8 +13,9 @@ namespace stridula {
 
 class AppState;
 
-// Sum of the file sizes of audio-relative paths (missing files: "nf", 0).
-std::int64_t WAVESSIZE(AppState& st, const std::vector<std::string>& files);
+// Sum of the file sizes of audio-relative paths (missing files: "nf" through
+// ui, 0).
+std::int64_t WAVESSIZE(const AppState& st, UI& ui, const std::vector<std::string>& files);
 
 class ProgressReporter {
  public:
