@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "core/le.h"
+#include "core/record_layout.h"
 #include "state/app_state.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -74,18 +77,47 @@ struct WaveLayout {
   std::int64_t dataBytes = 0;   // sample bytes present in the file
 };
 
+// Chunk headers are read through a window of the file so that a file of many
+// small chunks costs one read per window, not one per chunk.
+class ChunkReader {
+ public:
+  ChunkReader(const ReadOnlyFile& f, std::int64_t fileSize) : f_(f), size_(fileSize) {}
+  // Copies n bytes at pos (pos + n <= file size); false on a read error.
+  bool read(std::int64_t pos, std::uint8_t* out, std::size_t n) {
+    if (pos < start_ || pos + static_cast<std::int64_t>(n) > start_ + static_cast<std::int64_t>(buf_.size())) {
+      start_ = pos;
+      buf_.resize(static_cast<std::size_t>(std::min<std::int64_t>(kWindow, size_ - pos)));
+      if (buf_.size() < n || !f_.readAt(pos, buf_.data(), buf_.size())) return false;
+    }
+    std::memcpy(out, buf_.data() + (pos - start_), n);
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kWindow = 64 * 1024;
+  const ReadOnlyFile& f_;
+  std::int64_t size_;
+  std::int64_t start_ = 0;
+  std::vector<std::uint8_t> buf_;
+};
+
+// More chunks than any recorder writes: the walk gives up on such a file.
+constexpr int kMaxChunks = 10000;
+
 WaveResult walkRiff(const ReadOnlyFile& f, std::int64_t fileSize, WaveLayout& out) {
   std::array<std::uint8_t, 12> riff{};
   if (fileSize < 12) return WaveResult::WrongFormat;
   if (!f.readAt(0, riff.data(), riff.size())) return WaveResult::ReadError;
   if (!isId(riff, 0, "RIFF") || !isId(riff, 8, "WAVE")) return WaveResult::WrongFormat;
 
+  ChunkReader chunks(f, fileSize);
   bool haveFmt = false;
   bool haveData = false;
   std::int64_t pos = 12;
-  while (pos + 8 <= fileSize && !(haveFmt && haveData)) {
+  for (int n = 0; pos + 8 <= fileSize && !(haveFmt && haveData); ++n) {
+    if (n == kMaxChunks) return WaveResult::WrongFormat;
     std::array<std::uint8_t, 8> head{};
-    if (!f.readAt(pos, head.data(), head.size())) return WaveResult::ReadError;
+    if (!chunks.read(pos, head.data(), head.size())) return WaveResult::ReadError;
     const std::uint32_t size = le::getU32(head, 4);
     const std::int64_t body = pos + 8;
     const std::int64_t available = fileSize - body;
@@ -94,7 +126,7 @@ WaveResult walkRiff(const ReadOnlyFile& f, std::int64_t fileSize, WaveLayout& ou
       if (size < 16 || available < 16) return WaveResult::WrongFormat;
       std::array<std::uint8_t, kExtensibleFmtSize> fmt{};
       const std::size_t want = std::min<std::int64_t>({size, available, std::int64_t{kExtensibleFmtSize}});
-      if (!f.readAt(body, fmt.data(), want)) return WaveResult::ReadError;
+      if (!chunks.read(body, fmt.data(), want)) return WaveResult::ReadError;
       out.formatCode = le::getU16(fmt, 0);
       out.channels = le::getU16(fmt, 2);
       out.sampleRate = le::getU32(fmt, 4);
@@ -117,6 +149,13 @@ WaveResult walkRiff(const ReadOnlyFile& f, std::int64_t fileSize, WaveLayout& ou
     pos = body + size + (size & 1u);  // chunks are word-aligned
   }
   return haveFmt && haveData ? WaveResult::Ok : WaveResult::WrongFormat;
+}
+
+// Integer PCM of 16, 24 or 32 bits and 32-bit IEEE float are decoded.
+bool supportedEncoding(std::int64_t formatCode, std::int64_t bits) {
+  if (formatCode == 1) return bits == 16 || bits == 24 || bits == 32;
+  if (formatCode == 3) return bits == 32;
+  return false;
 }
 
 }  // namespace
@@ -175,13 +214,25 @@ bool readWaveHeaderFile(const std::string& absPath, const TPROJECT& rawSettings,
     sampleBytes = std::max<std::int64_t>(0, fileSize - offset);
   }
 
-  if (bits != 16 && bits != 24 && bits != 32) {
+  constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
+  std::string problem;
+  if (channels <= 0 || channels > layout::kMaxChannels)
+    problem = std::to_string(channels) + " channels";
+  else if (sampleRate <= 0 || sampleRate > kMax32)
+    problem = "a sample rate of " + std::to_string(sampleRate);
+  else if (offset < 0 || offset > kMax32)
+    problem = "a data offset of " + std::to_string(offset);
+  if (!problem.empty()) {
+    if (isWav)
+      ui.message(K2S("wf") + " " + baseName(absPath) + ": the header gives " + problem);
+    else
+      ui.message("Raw audio settings of the project not valid: " + problem);
+    return false;
+  }
+  if (!supportedEncoding(formatCode, bits)) {
     EEE(ui, "afnls");
     return false;
   }
-  constexpr std::int64_t kMax32 = std::numeric_limits<std::int32_t>::max();
-  if (channels <= 0 || channels > kMax32 || sampleRate <= 0 || sampleRate > kMax32 || offset < 0 || offset > kMax32)
-    return false;
 
   wh.FTYPE = isWav ? kWaveFileType : kRawFileType;
   wh.FSIZE = fileSize;

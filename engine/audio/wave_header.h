@@ -34,11 +34,16 @@ bool READWH(AppState& st, const std::string& audioRel, TWH& wh);
 //
 // Returns false and leaves wh as it was for an empty path or a missing file.
 // Otherwise wh is cleared first, and the result is false
-//  - without a message for another extension, an unreadable file or impossible
-//    values (no channels, no sample rate),
+//  - without a message for another extension or an unreadable file,
 //  - with "wf" for a ".wav" file that is not RIFF/WAVE, has no usable "fmt "
-//    chunk or no "data" chunk,
-//  - with "afnls" when BPS is not 16, 24 or 32.
+//    chunk, no "data" chunk or more than 10,000 chunks before them,
+//  - with "Wrong file format! NAME: the header gives …" for a ".wav" with no
+//    channels, more than kMaxChannels, or a sample rate of 0 or above 2^31 - 1,
+//    and "Raw audio settings of the project not valid: …" for such raw
+//    settings or a negative offset,
+//  - with "afnls" for an encoding other than integer PCM of 16, 24 or 32 bits
+//    (format code 1) or 32-bit IEEE float (3), extensible files judged by
+//    their sub-format.
 // On success FORMATCODE is 1 (integer) or 3 (float) for extensible files (the
 // sub-format's code), the file's own format code otherwise; FMAX = SPS div 2;
 // FSIZE is the file size in bytes.

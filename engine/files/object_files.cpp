@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/le.h"
+#include "core/record_checks.h"
 #include "core/record_layout.h"
 #include "state/app_state.h"
 #include "util/files.h"
@@ -65,18 +66,22 @@ bool writeObject(AppState& st, const std::string& folder, const std::string& nam
   return true;
 }
 
-// Reads an existing object file; "fre" when it cannot be read.
-bool readObject(AppState& st, const std::string& path, std::vector<std::uint8_t>& bytes) {
-  if (!readWholeFile(path, bytes)) {
-    EEE(st.ui(), "fre");
-    return false;
-  }
+// "File read error! NAME", with what is wrong when that is known; false.
+bool readFailed(AppState& st, const std::string& name, const std::string& problem = {}) {
+  st.ui().message(K2S("fre") + " " + name + (problem.empty() ? "" : ": " + problem));
+  return false;
+}
+
+// Reads an existing object file; "File read error! NAME" when it cannot be read.
+bool readObject(AppState& st, const std::string& path, const std::string& name, std::vector<std::uint8_t>& bytes) {
+  if (!readWholeFile(path, bytes)) return readFailed(st, name);
   return true;
 }
 
-bool readFailed(AppState& st) {
-  EEE(st.ui(), "fre");
-  return false;
+// A name stored inside an object that must stay inside its folder (an empty
+// name names nothing).
+std::string storedNameProblem(const std::string& what, const std::string& name) {
+  return name.empty() || isContainedName(name) ? std::string() : what + " \"" + name + "\" leaves its folder";
 }
 
 }  // namespace
@@ -93,9 +98,12 @@ bool READCUE(AppState& st, const std::string& name, TCUE& cue) {
   const std::string path = joinPath(st.GPR.CUEDIR.str(), name);
   if (!FILEEXISTS(path)) return false;
   std::vector<std::uint8_t> bytes;
-  if (!readObject(st, path, bytes)) return false;
-  if (bytes.size() < layout::kTCHSize) return readFailed(st);
-  layout::decode(bytes, cue.CH);
+  if (!readObject(st, path, name, bytes)) return false;
+  if (bytes.size() < layout::kTCHSize) return readFailed(st, name, "shorter than its record");
+  TCH ch;
+  layout::decode(bytes, ch);
+  if (auto problem = channelProblem(ch); !problem.empty()) return readFailed(st, name, problem);
+  cue.CH = ch;
   cue.NAME = name;
   return true;
 }
@@ -126,35 +134,38 @@ bool WRITETERMINAL(AppState& st, const std::string& name, TTERMINAL& t) {
   return writeObject(st, st.GPR.MODDIR.str(), name, bytes);
 }
 
-// A file shorter than its header and the point counts it announces (or with a
-// negative count) is "fre"; the terminal is then left as it was.
+// A file shorter than its header and the point counts it announces, with a
+// negative count, or whose records fail terminalProblem is "File read error!
+// NAME"; the terminal is then left as it was.
 bool READTERMINAL(AppState& st, const std::string& name, const std::string& /*location*/, TTERMINAL& t) {
   const std::string path = joinPath(st.GPR.MODDIR.str(), name);
   if (!FILEEXISTS(path) || !FILEISTERMINAL(name)) return false;
   std::vector<std::uint8_t> bytes;
-  if (!readObject(st, path, bytes)) return false;
-  if (bytes.size() < kTerminalFileHeader) return readFailed(st);
+  if (!readObject(st, path, name, bytes)) return false;
+  if (bytes.size() < kTerminalFileHeader) return readFailed(st, name, "shorter than its header");
 
   std::span<const std::uint8_t> in(bytes);
-  TMH mh;
-  layout::decode(in.subspan(kTmhAt, layout::kTMHSize), mh);
-  if (mh.PP < 0 || mh.NP < 0 || mh.YP < 0) return readFailed(st);
+  TTERMINAL read;
+  layout::decode(in.subspan(kTmhAt, layout::kTMHSize), read.MH);
+  const TMH& mh = read.MH;
+  if (mh.PP < 0 || mh.NP < 0 || mh.YP < 0) return readFailed(st, name, "negative point count");
   const std::int64_t points = std::int64_t{mh.PP} + mh.NP + mh.YP;
   const std::int64_t needed =
       static_cast<std::int64_t>(kTerminalFileHeader) + static_cast<std::int64_t>(layout::kTPFSize) * points;
-  if (static_cast<std::int64_t>(bytes.size()) < needed) return readFailed(st);
+  if (static_cast<std::int64_t>(bytes.size()) < needed) return readFailed(st, name, "shorter than its points");
 
-  layout::decode(in, t.CH);
-  t.MH = mh;
+  layout::decode(in, read.CH);
   std::size_t at = kTerminalFileHeader;
-  for (auto [list, n] : {std::pair{&t.PPA, mh.PP}, std::pair{&t.NPA, mh.NP}, std::pair{&t.YPA, mh.YP}}) {
+  for (auto [list, n] : {std::pair{&read.PPA, mh.PP}, std::pair{&read.NPA, mh.NP}, std::pair{&read.YPA, mh.YP}}) {
     list->assign(static_cast<std::size_t>(n), TPF{});
     for (TPF& p : *list) {
       layout::decode(in.subspan(at, layout::kTPFSize), p);
       at += layout::kTPFSize;
     }
   }
-  t.NAME = name;
+  if (auto problem = terminalProblem(read); !problem.empty()) return readFailed(st, name, problem);
+  read.NAME = name;
+  t = std::move(read);
   return true;
 }
 
@@ -181,31 +192,32 @@ bool WRITEPREDICATE(AppState& st, const std::string& name, const TPREDICATE& p) 
 }
 
 // NOK is checked against the file length before PISQ is sized, so a damaged
-// count cannot make the reader allocate; such a file is "fre" and the
-// predicate is left as it was. TIL is emptied: the terminals of the instances
-// are not stored and are loaded by the predicate model.
+// count cannot make the reader allocate. A short file, one whose records fail
+// predicateProblem or whose constituents name a recording or terminal outside
+// their folders is "File read error! NAME" and the predicate is left as it was. TIL is emptied: the terminals of the
+// instances are not stored and are loaded by the predicate model.
 bool READPREDICATE(AppState& st, const std::string& name, TPREDICATE& p) {
   if (!FILEISPREDICATE(name)) return false;
   const std::string path = joinPath(st.GPR.PREDDIR.str(), name);
   if (!FILEEXISTS(path)) return false;
   std::vector<std::uint8_t> bytes;
-  if (!readObject(st, path, bytes)) return false;
-  if (bytes.size() < kPredicateFileHeader) return readFailed(st);
+  if (!readObject(st, path, name, bytes)) return false;
+  if (bytes.size() < kPredicateFileHeader) return readFailed(st, name, "shorter than its header");
 
   std::span<const std::uint8_t> in(bytes);
-  TPH ph;
-  layout::decode(in.subspan(kTphAt, layout::kTPHSize), ph);
-  if (ph.NOK < 0) return readFailed(st);
+  TPREDICATE read;
+  layout::decode(in.subspan(kTphAt, layout::kTPHSize), read.PH);
+  const TPH& ph = read.PH;
+  if (ph.NOK < 0) return readFailed(st, name, "negative constituent count");
   const std::int64_t needed =
       static_cast<std::int64_t>(kPredicateFileHeader) + static_cast<std::int64_t>(kPredicateEntrySize) * ph.NOK;
-  if (static_cast<std::int64_t>(bytes.size()) < needed) return readFailed(st);
+  if (static_cast<std::int64_t>(bytes.size()) < needed) return readFailed(st, name, "shorter than its constituents");
 
-  layout::decode(in, p.CH);
-  p.PH = ph;
-  layout::decode(in.subspan(kPredIcooAt, layout::kTICOOSize), p.ICOO);
-  p.PISQ.assign(static_cast<std::size_t>(ph.NOK), TTINST{});
+  layout::decode(in, read.CH);
+  layout::decode(in.subspan(kPredIcooAt, layout::kTICOOSize), read.ICOO);
+  read.PISQ.assign(static_cast<std::size_t>(ph.NOK), TTINST{});
   std::size_t at = kPredicateFileHeader;
-  for (TTINST& inst : p.PISQ) {
+  for (TTINST& inst : read.PISQ) {
     auto entry = in.subspan(at, kPredicateEntrySize);
     inst.WAVE = getEntryName(entry.subspan(kEntryWave, kEntryNameBytes));
     inst.TRMNAME = getEntryName(entry.subspan(kEntryTrmName, kEntryNameBytes));
@@ -213,8 +225,14 @@ bool READPREDICATE(AppState& st, const std::string& name, TPREDICATE& p) {
     layout::decode(entry.subspan(kEntryPci, layout::kTPCISize), inst.PCI);
     at += kPredicateEntrySize;
   }
-  p.TIL.clear();
-  p.NAME = name;
+  std::string problem = predicateProblem(read);
+  for (std::size_t i = 0; i < read.PISQ.size() && problem.empty(); ++i) {
+    problem = storedNameProblem("recording", read.PISQ[i].WAVE);
+    if (problem.empty()) problem = storedNameProblem("terminal", read.PISQ[i].TRMNAME);
+  }
+  if (!problem.empty()) return readFailed(st, name, problem);
+  read.NAME = name;
+  p = std::move(read);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/record_checks.h"
 #include "core/record_layout.h"
 #include "files/object_files.h"
 #include "state/app_state.h"
@@ -47,6 +48,16 @@ ProfileRead readSetting(AppState& st, const std::string& name, std::size_t size,
   const std::string path = joinPath(st.GPR.SETDIR.str(), name);
   if (!FILEEXISTS(path)) return ProfileRead::Missing;
   return readWholeFile(path, bytes) && bytes.size() >= size ? ProfileRead::Read : ProfileRead::Unreadable;
+}
+
+// Decodes a profile that was read into `record`; one whose fields fail
+// `problem` is Unreadable.
+template <typename Record>
+ProfileRead checked(ProfileRead r, const std::vector<std::uint8_t>& bytes, Record& record,
+                    std::string (*problem)(const Record&)) {
+  if (r != ProfileRead::Read) return r;
+  layout::decode(bytes, record);
+  return problem(record).empty() ? ProfileRead::Read : ProfileRead::Unreadable;
 }
 
 // Lines of a text file, LF or CRLF line ends.
@@ -104,8 +115,9 @@ bool WRITECUEP(AppState& st, const std::string& name, const TCH& ch) {
 
 ProfileRead READCUEP(AppState& st, const std::string& name, TCH& ch) {
   std::vector<std::uint8_t> bytes;
-  const ProfileRead r = readSetting(st, name, layout::kTCHSize, bytes);
-  if (r == ProfileRead::Read) layout::decode(bytes, ch);
+  TCH read;
+  const ProfileRead r = checked(readSetting(st, name, layout::kTCHSize, bytes), bytes, read, channelProblem);
+  if (r == ProfileRead::Read) ch = read;
   return r;
 }
 
@@ -117,8 +129,9 @@ bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh) {
 
 ProfileRead READMODP(AppState& st, const std::string& name, TMH& mh) {
   std::vector<std::uint8_t> bytes;
-  const ProfileRead r = readSetting(st, name, layout::kTMHSize, bytes);
-  if (r == ProfileRead::Read) layout::decode(bytes, mh);
+  TMH read;
+  const ProfileRead r = checked(readSetting(st, name, layout::kTMHSize, bytes), bytes, read, terminalProfileProblem);
+  if (r == ProfileRead::Read) mh = read;
   return r;
 }
 
@@ -130,8 +143,9 @@ bool WRITEPREDP(AppState& st, const std::string& name, const TPH& ph) {
 
 ProfileRead READPREDP(AppState& st, const std::string& name, TPH& ph) {
   std::vector<std::uint8_t> bytes;
-  const ProfileRead r = readSetting(st, name, layout::kTPHSize, bytes);
-  if (r == ProfileRead::Read) layout::decode(bytes, ph);
+  TPH read;
+  const ProfileRead r = checked(readSetting(st, name, layout::kTPHSize, bytes), bytes, read, predicateProfileProblem);
+  if (r == ProfileRead::Read) ph = read;
   return r;
 }
 
@@ -155,13 +169,16 @@ bool READECP(AppState& st, const std::string& name, TECP& ecp) {
     if (!v) return false;
     values[k] = *v;
   }
-  ecp.INV = lines[0] == "1";
-  ecp.RED1 = values[0];
-  ecp.RED2 = values[1];
-  ecp.GREEN1 = values[2];
-  ecp.GREEN2 = values[3];
-  ecp.BLUE1 = values[4];
-  ecp.BLUE2 = values[5];
+  TECP read;
+  read.INV = lines[0] == "1";
+  read.RED1 = values[0];
+  read.RED2 = values[1];
+  read.GREEN1 = values[2];
+  read.GREEN2 = values[3];
+  read.BLUE1 = values[4];
+  read.BLUE2 = values[5];
+  if (!paletteProblem(read).empty()) return false;
+  ecp = read;
   return true;
 }
 

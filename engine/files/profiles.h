@@ -20,7 +20,8 @@ inline constexpr const char* kProfileRootText = "Tolvik Software";
 
 // What reading a profile (a name in the project's Settings folder) gave: the
 // record is changed only when it was Read; a file that exists but cannot be
-// read or is shorter than its record is Unreadable.
+// read, is shorter than its record or holds values outside the limits of
+// core/record_checks.h is Unreadable.
 enum class ProfileRead { Missing, Unreadable, Read };
 
 bool WRITECUEP(AppState& st, const std::string& name, const TCH& ch);
@@ -34,7 +35,8 @@ ProfileRead READPREDP(AppState& st, const std::string& name, TPH& ph);
 bool profileUsable(UI& ui, ProfileRead r, const std::string& name);
 
 // Reads a palette when the file exists and its extension is exactly ".colp".
-// Lines 2..7 that are not integers leave the record unchanged (false).
+// Lines 2..7 that are not integers or lie outside +-kMaxPaletteValue leave the
+// record unchanged (false).
 bool READECP(AppState& st, const std::string& name, TECP& ecp);
 // Writes a palette as the seven lines it is read from (used for the shipped
 // palettes; the program itself only reads palettes).

@@ -18,9 +18,7 @@ namespace {
 template <std::size_t N>
 bool writeBytes(const std::string& path, const std::uint8_t (&bytes)[N], bool overwrite) {
   if (!overwrite && FILEEXISTS(path)) return true;
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(bytes), N);
-  return static_cast<bool>(f);
+  return replaceFile(path, std::vector<std::uint8_t>(bytes, bytes + N));
 }
 
 }  // namespace

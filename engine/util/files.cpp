@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -25,6 +26,24 @@
 namespace fs = std::filesystem;
 
 namespace stridula {
+
+namespace {
+
+// Permissions of a new file: read and write for all, less the process umask.
+// The mask is read from /proc (setting it to read it would race with threads
+// creating files); 022 when it cannot be read.
+mode_t newFileMode() {
+  static const mode_t mask = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return static_cast<mode_t>(022);
+  }();
+  return 0666 & ~mask;
+}
+
+}  // namespace
 
 bool DIREXISTS(const std::string& path) {
   std::error_code ec;
@@ -388,11 +407,29 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
   if (existedBefore) *existedBefore = FILEEXISTS(native);
   const std::string folder = folderPart(native);
   if (!folder.empty() && !FORCEDIRECTORIES(folder)) return false;
-  std::ofstream f(native, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  return static_cast<bool>(f);
+
+  // The new contents go to a temporary file beside the old one, reach the
+  // disk, and then take the name in one rename: a reader (or a crash) sees the
+  // old file or the new one, never a mix. The rename replaces the name itself,
+  // so a symbolic link of that name is replaced, not written through.
+  std::string temp = (folder.empty() ? std::string("./") : folder) + "." + baseName(native) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat old {};
+  const mode_t mode =
+      ::lstat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : newFileMode();
+  bool ok = ::fchmod(fd, mode) == 0;
+  for (std::size_t at = 0; ok && at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) at += static_cast<std::size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
 }
 
 }  // namespace stridula

@@ -62,8 +62,11 @@ void DELETEDIR(UI& ui, const std::string& folder);
 // Whole contents of a file in one read; false when it cannot be opened or read.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 // Creates the folder of an absolute path (parents included) and replaces the
-// file by the bytes; false when that fails. *existedBefore, when given, tells
-// whether the file was there before.
+// file by the bytes, atomically: the bytes are written and synced to a
+// temporary file in the same folder, which is then renamed over the name (an
+// existing file keeps its permissions; a symbolic link is replaced, never
+// written through). False when that fails, the old file then unchanged.
+// *existedBefore, when given, tells whether the file was there before.
 bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool* existedBefore = nullptr);
 
 // Creates a folder with its parents; true when it exists afterwards.

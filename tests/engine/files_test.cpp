@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,6 +172,63 @@ TEST(FileCopies, DeleteDirRemovesTheTreeSilently) {
   EXPECT_FALSE(fs::exists(t.path() / "Out"));
   DELETEDIR(ui, t.dir() + "Out");  // already gone: nothing to report
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// A writer killed at any moment leaves the old contents or the new ones under
+// the name, never a mix or a cut file.
+TEST(AtomicSaves, AWriterKilledAtRandomLeavesTheOldFileOrTheNewOne) {
+  stridula::testing::TempDir dir;
+  const std::string path = dir.dir() + "Crickets/chirp.trm";
+  const std::vector<std::uint8_t> a(300'000, 'A');
+  const std::vector<std::uint8_t> b(200'000, 'B');
+  ASSERT_TRUE(stridula::replaceFile(path, a));
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<int> delayUs(0, 4000);
+  int sawA = 0, sawB = 0;
+  for (int run = 0; run < 200; ++run) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        stridula::replaceFile(path, b);
+        stridula::replaceFile(path, a);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(delayUs(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << run;
+    const std::string now = stridula::testing::readFileBytes(path);
+    const bool isA = now == std::string(a.begin(), a.end());
+    const bool isB = now == std::string(b.begin(), b.end());
+    ASSERT_TRUE(isA || isB) << "run " << run << ": " << now.size() << " bytes";
+    (isA ? sawA : sawB)++;
+  }
+  // Both outcomes occur, so the kills did land in the middle of the writes.
+  EXPECT_GT(sawA, 0);
+  EXPECT_GT(sawB, 0);
+}
+
+// The rename replaces the name: a link in the folder is replaced by a file,
+// its target outside is untouched; a replaced file keeps its permissions.
+TEST(AtomicSaves, ReplacingALinkOrAFileKeepsTargetsAndPermissions) {
+  stridula::testing::TempDir inside, outside;
+  const std::string target = outside.write("victim.trm", "precious");
+  const std::string link = inside.dir() + "link.trm";
+  std::filesystem::create_symlink(target, link);
+  ASSERT_TRUE(stridula::replaceFile(link, {'n', 'e', 'w'}));
+  EXPECT_EQ(stridula::testing::readFileBytes(target), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(stridula::testing::readFileBytes(link), "new");
+
+  const std::string file = inside.write("private.tab", "x");
+  ::chmod(file.c_str(), 0600);
+  ASSERT_TRUE(stridula::replaceFile(file, {'y'}));
+  struct stat sb {};
+  ASSERT_EQ(::stat(file.c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  EXPECT_EQ(stridula::testing::filesBelow(inside.dir()), (std::vector<std::string>{"link.trm", "private.tab"}));
 }
 
 TEST(FileInUse, TrueOnlyWhileAWriterHoldsTheLock) {

@@ -63,6 +63,50 @@ TTINST instance(const std::string& wave, const std::string& trm, std::int32_t t1
   return i;
 }
 
+// A terminal of a 640 x 300 picture of 256 bins, as the application makes one.
+TTERMINAL validTerminal() {
+  TTERMINAL t;
+  t.CH.ROOT = "x.wav";
+  t.CH.SCRX = 640;
+  t.CH.SCRY = 300;
+  t.CH.DT = 64000;
+  t.CH.SDT = 100;
+  t.CH.MODE = "DFT";
+  t.CH.DFTWW = t.CH.BWW = 512;
+  t.CH.IWW = 64;
+  t.CH.BMAX = 256;
+  t.CH.GAIN = t.CH.CSC = 1;
+  t.CH.LILO = 3;
+  t.CH.WF = 5;
+  t.CH.WH.SPS = 44100;
+  t.CH.WH.NOC = 1;
+  t.CH.WH.BPS = 16;
+  t.CH.WH.FMAX = 22050;
+  TMH& mh = t.MH;
+  mh.NOM = 1;
+  mh.SL = 10, mh.SR = 100, mh.SB = 5, mh.ST = 200;
+  mh.ML = 20, mh.MR = 90, mh.MB = 10, mh.MT = 150;
+  mh.SW = 89, mh.SH = 194, mh.MW = 69, mh.MH = 139;
+  mh.THP = 1, mh.THN = 0.5, mh.XINC = mh.YINC = 1, mh.XRADIUS = mh.YRADIUS = 2, mh.SMOOTH = 3;
+  t.PPA = {{1, 20, 2.0}, {69, 140, 3.0}};
+  t.NPA = {{2, 21, 0.1}};
+  return t;
+}
+
+TPREDICATE validPredicate() {
+  TPREDICATE p;
+  p.CH = validTerminal().CH;
+  p.PH = TPH{3, 1, 0.25, 0};
+  p.ICOO = TICOO{0, 3000, 8000, 4000};
+  p.PISQ = {instance("a.wav", "T\\a.trm", 0), instance("a.wav", "T\\b.trm", 1000), instance("a.wav", "T\\c.trm", 2000)};
+  p.PISQ[0].PCI.ID = "a@0";
+  p.PISQ[1].PCI.ID = "b@1000";
+  p.PISQ[1].PCI.PARENT = "a@0";
+  p.PISQ[2].PCI.ID = "c@2000";
+  p.PISQ[2].PCI.PARENT = "b@1000";
+  return p;
+}
+
 TEST_F(ObjectFilesTest, FileSizesFollowTheCounts) {
   TCH ch;
   ASSERT_TRUE(WRITECUE(st, "a.vis", ch));
@@ -97,14 +141,18 @@ TEST_F(ObjectFilesTest, ReadsATerminalBuiltAtTheDocumentedOffsets) {
   le::put<std::int32_t>(b, 256, 640);  // SCRX
   b[304] = 3;                          // MODE
   std::memcpy(&b[305], "TEA", 3);
-  le::put<std::int32_t>(b, 476, 2);        // CCH
-  le::put<std::int32_t>(b, 480 + 0, 4);    // NOM
-  le::put<std::int32_t>(b, 480 + 36, 17);  // ML
-  le::put<std::int32_t>(b, 480 + 80, 2);   // PP
-  le::put<std::int32_t>(b, 480 + 84, 0);   // NP
-  le::put<std::int32_t>(b, 480 + 88, 1);   // YP
-  le::put<double>(b, 480 + 128, 0.375);    // PRCTH
-  le::put<double>(b, 480 + 144, -2.5);     // DY
+  le::put<std::int32_t>(b, 380, 64);     // BMAX
+  le::put<std::int32_t>(b, 476, 2);      // CCH
+  le::put<std::int32_t>(b, 480 + 0, 4);  // NOM
+  // S: columns 10 .. 30, bins 0 .. 50; M: columns 17 .. 22, bins 5 .. 40.
+  const std::int32_t borders[][2] = {{4, 19}, {8, 49},  {12, 50}, {16, 10}, {20, 30}, {24, 0},
+                                     {28, 4}, {32, 34}, {36, 17}, {40, 40}, {44, 22}, {48, 5}};
+  for (const auto& [at, v] : borders) le::put<std::int32_t>(b, 480 + at, v);
+  le::put<std::int32_t>(b, 480 + 80, 2);  // PP
+  le::put<std::int32_t>(b, 480 + 84, 0);  // NP
+  le::put<std::int32_t>(b, 480 + 88, 1);  // YP
+  le::put<double>(b, 480 + 128, 0.375);   // PRCTH
+  le::put<double>(b, 480 + 144, -2.5);    // DY
   const TPF points[] = {{1, 10, 0.5}, {2, 20, 1.5}, {3, 30, 2.5}};
   for (std::size_t k = 0; k < 3; ++k) {
     le::put<std::int32_t>(b, 632 + 16 * k, points[k].X);
@@ -122,6 +170,7 @@ TEST_F(ObjectFilesTest, ReadsATerminalBuiltAtTheDocumentedOffsets) {
   EXPECT_EQ(t.CH.CCH, 2);
   EXPECT_EQ(t.MH.NOM, 4);
   EXPECT_EQ(t.MH.ML, 17);
+  EXPECT_EQ(t.MH.MH, 34);
   EXPECT_EQ(t.MH.PRCTH, 0.375);
   EXPECT_EQ(t.MH.DY, -2.5);
   EXPECT_EQ(t.PPA, (TPA{points[0], points[1]}));
@@ -194,6 +243,7 @@ TEST_F(ObjectFilesTest, PredicateRoundTripCutsLongNamesTo254) {
   const std::string longWave(255, 'w');
   const std::string longTrm = std::string(250, 't') + "x.trm";
   p.PISQ = {instance(longWave, longTrm, 10), instance("short.wav", "s.trm", 20)};
+  p.PISQ[1].PCI.ID = "2";
   p.TIL.push_back(std::make_shared<TTERMINAL>());
   ASSERT_TRUE(WRITEPREDICATE(st, "p.prd", p));
 
@@ -220,7 +270,7 @@ TEST_F(ObjectFilesTest, PredicateRoundTripCutsLongNamesTo254) {
 }
 
 TEST_F(ObjectFilesTest, TerminalRoundTripStoresTheListLengths) {
-  TTERMINAL t;
+  TTERMINAL t = validTerminal();
   t.CH.MODE = "DFT";
   t.MH.NOM = 1;
   t.MH.PP = 9;  // disagrees with the list
@@ -316,7 +366,8 @@ TEST_F(ObjectFilesTest, MissingFilesAndWrongExtensionsAreSilentlyFalse) {
   EXPECT_TRUE(p.NAME.empty());
 
   // The extension comparison is lower-cased.
-  writeFile(modDir + "UP.TRM", Bytes(632, 0));
+  TTERMINAL up = validTerminal();
+  ASSERT_TRUE(WRITETERMINAL(st, "UP.TRM", up));
   EXPECT_TRUE(READTERMINAL(st, "UP.TRM", "FLC", t));
 }
 
@@ -402,8 +453,116 @@ TEST_F(ObjectFilesTest, FilesShorterThanTheirCountsAreReadErrors) {
       EXPECT_EQ(p.PH.NOK, 0);
     }
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"File read error!"});
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].rfind("File read error! " + c.name + ": ", 0), 0u) << ui.messages[0];
   }
+}
+
+// Records whose fields would size work beyond what the application makes, or
+// whose tree is not a tree: "File read error! NAME: what", false, and the
+// object as it was. The writers store such records unchecked, as a damaged or
+// hostile file would hold them.
+TEST_F(ObjectFilesTest, RecordsOutsideTheLimitsAreReadErrors) {
+  const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct TerminalCase {
+    const char* problem;
+    std::function<void(TTERMINAL&)> spoil;
+  };
+  const TerminalCase terminals[] = {
+      {"SCRX 2147483647 out of range", [&](TTERMINAL& t) { t.CH.SCRX = kMax; }},
+      {"SCRY -1 out of range", [](TTERMINAL& t) { t.CH.SCRY = -1; }},
+      {"BMAX 2147483647 out of range", [&](TTERMINAL& t) { t.CH.BMAX = kMax; }},
+      {"SDT nan not a finite number", [&](TTERMINAL& t) { t.CH.SDT = nan; }},
+      {"WF 9 out of range", [](TTERMINAL& t) { t.CH.WF = 9; }},
+      {"ECP.RED2 2147483647 out of range", [&](TTERMINAL& t) { t.CH.ECP.RED2 = kMax; }},
+      {"SMOOTH 2147483647 out of range", [&](TTERMINAL& t) { t.MH.SMOOTH = kMax; }},
+      {"XRADIUS -1 out of range", [](TTERMINAL& t) { t.MH.XRADIUS = -1; }},
+      {"THP inf not a finite number", [](TTERMINAL& t) { t.MH.THP = std::numeric_limits<double>::infinity(); }},
+      {"ML -2147483648 out of range", [](TTERMINAL& t) { t.MH.ML = std::numeric_limits<std::int32_t>::min(); }},
+      {"ST 2147483647 out of range", [&](TTERMINAL& t) { t.MH.ST = kMax; }},
+      {"MB 2147483647 out of range", [&](TTERMINAL& t) { t.MH.MB = kMax; }},
+      {"SR 641 out of range", [](TTERMINAL& t) { t.MH.SR = 641; }},
+      {"MW 70 does not match the borders", [](TTERMINAL& t) { t.MH.MW = 70; }},
+      {"model matrix 131072 x 65537 too large",
+       [](TTERMINAL& t) {
+         t.CH.SCRX = 1 << 17;
+         t.CH.BMAX = 1 << 16;
+       }},
+      {"PP X 71 out of range", [](TTERMINAL& t) { t.PPA[0].X = 71; }},
+      {"NP Y 2147483647 out of range", [&](TTERMINAL& t) { t.NPA[0].Y = kMax; }},
+      {"PP Z nan not a finite number", [&](TTERMINAL& t) { t.PPA[1].Z = nan; }},
+  };
+  TTERMINAL good = validTerminal();
+  ASSERT_TRUE(WRITETERMINAL(st, "good.trm", good));
+  TTERMINAL back;
+  ASSERT_TRUE(READTERMINAL(st, "good.trm", "FLC", back));
+  for (const auto& c : terminals) {
+    SCOPED_TRACE(c.problem);
+    ui.messages.clear();
+    TTERMINAL bad = validTerminal();
+    c.spoil(bad);
+    ASSERT_TRUE(WRITETERMINAL(st, "bad.trm", bad));
+    TTERMINAL t = back;
+    EXPECT_FALSE(READTERMINAL(st, "bad.trm", "FLC", t));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{std::string("File read error! bad.trm: ") + c.problem});
+    EXPECT_EQ(t.NAME, "good.trm");
+    EXPECT_EQ(t.PPA, back.PPA);
+  }
+
+  struct PredicateCase {
+    const char* problem;
+    std::function<void(TPREDICATE&)> spoil;
+  };
+  const PredicateCase predicates[] = {
+      {"PTTOL nan not a finite number", [&](TPREDICATE& p) { p.PH.PTTOL = nan; }},
+      {"PTTOL -1 out of range", [](TPREDICATE& p) { p.PH.PTTOL = -1; }},
+      {"constituent 2 T1 -2147483648 out of range",
+       [](TPREDICATE& p) { p.PISQ[1].ICOO.T1 = std::numeric_limits<std::int32_t>::min(); }},
+      {"constituent 3 FTOP nan not a finite number", [&](TPREDICATE& p) { p.PISQ[2].ICOO.FTOP = nan; }},
+      {"constituent 2 has no ID", [](TPREDICATE& p) { p.PISQ[1].PCI.ID = ""; }},
+      {"ID \"a@0\" is used twice", [](TPREDICATE& p) { p.PISQ[2].PCI.ID = "a@0"; }},
+      {"PARENT \"x@5\" of \"c@2000\" is missing", [](TPREDICATE& p) { p.PISQ[2].PCI.PARENT = "x@5"; }},
+      {"the tree above \"a@0\" is a cycle or deeper than 64", [](TPREDICATE& p) { p.PISQ[0].PCI.PARENT = "c@2000"; }},
+      {"the tree above \"a@0\" is a cycle or deeper than 64", [](TPREDICATE& p) { p.PISQ[0].PCI.PARENT = "a@0"; }},
+      {"the tree above \"k65\" is a cycle or deeper than 64",
+       [](TPREDICATE& p) {
+         // A chain of 66 constituents: the last lies 65 levels below the root.
+         p.PISQ.resize(66, p.PISQ[0]);
+         for (std::size_t k = 0; k < p.PISQ.size(); ++k) {
+           p.PISQ[k].PCI.ID = "k" + std::to_string(k);
+           p.PISQ[k].PCI.PARENT = k == 0 ? "" : "k" + std::to_string(k - 1);
+         }
+         p.PH.NOK = 66;
+       }},
+      {"recording \"..\\..\\outside.wav\" leaves its folder",
+       [](TPREDICATE& p) { p.PISQ[1].WAVE = "..\\..\\outside.wav"; }},
+      {"terminal \"/etc/x.trm\" leaves its folder", [](TPREDICATE& p) { p.PISQ[2].TRMNAME = "/etc/x.trm"; }},
+  };
+  TPREDICATE goodP = validPredicate();
+  ASSERT_TRUE(WRITEPREDICATE(st, "good.prd", goodP));
+  TPREDICATE backP;
+  ASSERT_TRUE(READPREDICATE(st, "good.prd", backP));
+  for (const auto& c : predicates) {
+    SCOPED_TRACE(c.problem);
+    ui.messages.clear();
+    TPREDICATE bad = validPredicate();
+    c.spoil(bad);
+    ASSERT_TRUE(WRITEPREDICATE(st, "bad.prd", bad));
+    TPREDICATE p = backP;
+    EXPECT_FALSE(READPREDICATE(st, "bad.prd", p));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{std::string("File read error! bad.prd: ") + c.problem});
+    EXPECT_EQ(p.NAME, "good.prd");
+    EXPECT_EQ(p.PISQ.size(), 3u);
+  }
+
+  TCUE cue;
+  TCH wide = validTerminal().CH;
+  wide.DT = -5;
+  ASSERT_TRUE(WRITECUE(st, "bad.vis", wide));
+  ui.messages.clear();
+  EXPECT_FALSE(READCUE(st, "bad.vis", cue));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"File read error! bad.vis: DT -5 out of range"});
 }
 
 }  // namespace

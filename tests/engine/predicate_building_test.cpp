@@ -264,7 +264,7 @@ TEST_F(PredicateBuildingFixture, ProfilesChangeTolerancesAndColoursOnlyWhenChose
   ASSERT_TRUE(READPREDICATE(st, "pair.prd", stored));
   TCH loud = stored.CH;
   loud.GAIN = 7;
-  loud.LILO = 9;
+  loud.LILO = 2;
   loud.DFTWW = 2048;  // not a colour field: stays
   ASSERT_TRUE(WRITECUEP(st, "loud.visp", loud));
   const std::string original = stridula::testing::readFileBytes(predicates() + "pair.prd");
@@ -294,7 +294,7 @@ TEST_F(PredicateBuildingFixture, ProfilesChangeTolerancesAndColoursOnlyWhenChose
     EXPECT_DOUBLE_EQ(p.CH.GAIN, c.gain) << label;
     EXPECT_EQ(p.CH.DFTWW, stored.CH.DFTWW) << label;
     EXPECT_EQ(p.PISQ.size(), stored.PISQ.size()) << label;
-    EXPECT_EQ(p.CH.LILO, c.gain == 7 ? 9 : stored.CH.LILO) << label;
+    EXPECT_EQ(p.CH.LILO, c.gain == 7 ? 2 : stored.CH.LILO) << label;
     if (c.pttol == pttol0 && c.gain == gain0) {
       EXPECT_EQ(stridula::testing::readFileBytes(predicates() + "pair.prd"), original) << label;
     }

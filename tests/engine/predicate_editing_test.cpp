@@ -74,7 +74,8 @@ std::vector<std::int32_t> relatives(const TPREDICATE& p) {
 }
 
 // A project with the terminals a, b and c: model rectangles 40 columns of 10
-// frames (400 frames) between bins 32 and 64 at 48 kHz (3 to 6 kHz).
+// frames (400 frames) between bins 32 and 64 at 48 kHz (3 to 6 kHz), inside an
+// environment one column and one bin wider on each side.
 struct PredicateEditing : ::testing::Test {
   TempDir tmp;
   ScriptedUI ui;
@@ -90,9 +91,11 @@ struct PredicateEditing : ::testing::Test {
       t.CH.WH.FMAX = 24000;
       t.CH.BMAX = 256;
       t.CH.SDT = 10;
-      t.MH.MW = 40;
-      t.MH.MT = 64;
-      t.MH.MB = 32;
+      t.CH.SCRX = 100;
+      t.MH.ML = 0, t.MH.MR = 41, t.MH.MW = 40;
+      t.MH.MB = 32, t.MH.MT = 64, t.MH.MH = 31;
+      t.MH.SL = -1, t.MH.SR = 42, t.MH.SW = 42;
+      t.MH.SB = 31, t.MH.ST = 65, t.MH.SH = 33;
       ASSERT_TRUE(WRITETERMINAL(st, name, t));
     }
   }
@@ -173,13 +176,15 @@ TEST_F(PredicateEditing, NamesThatCannotBeOpenedLeaveNoPredicateOpen) {
   writePredicate("p.prd", {{"a.trm", "a@0", "", 0}});
   writePredicate("lost.prd", {{"a.trm", "a@0", "", 0}, {"gone.trm", "gone@500", "a@0", 500}});
   tmp.write("P/Predicates/short.prd", "too short for a predicate");
+  writePredicate("loop.prd", {{"a.trm", "a@0", "b@500", 0}, {"b.trm", "b@500", "a@0", 500}});
   struct Case {
     const char* name;
     std::vector<std::string> messages;
   } cases[] = {
       {"lost.prd", {"File cannot be found!"}},
       {"missing.prd", {}},
-      {"short.prd", {"File read error!"}},
+      {"short.prd", {"File read error! short.prd: shorter than its header"}},
+      {"loop.prd", {"File read error! loop.prd: the tree above \"a@0\" is a cycle or deeper than 64"}},
       {"../Predicates/p.prd", {}},  // the file exists, but the name leaves the folder
       {"a.trm", {}},
   };
@@ -411,13 +416,16 @@ TEST_F(PredicateEditing, TheTreeIsSortedByTextAndShowsMarks) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+// Files with such trees are refused by the reader; a tree built in memory
+// may still hold them.
 TEST_F(PredicateEditing, ATreeWithoutRootIsReportedAndRepeatedIdsEndTheWalk) {
-  writePredicate("loop.prd", {{"a.trm", "a@0", "b@500", 0}, {"b.trm", "b@500", "a@0", 500}});
-  ASSERT_TRUE(OPENPMADYNA(st, "loop.prd", hooks));
+  writePredicate("p.prd", {{"a.trm", "a@0", "", 0}, {"b.trm", "b@500", "a@0", 500}});
+  ASSERT_TRUE(OPENPMADYNA(st, "p.prd", hooks));
+  st.GPMA->PISQ[0].PCI.PARENT = "b@500";
+  ui.messages.clear();
+  EXPECT_TRUE(SHOWTVPKL(st, hooks).empty());
   EXPECT_TRUE(log.tree.empty());
-  // once from the consistency check, once from the tree
-  EXPECT_EQ(ui.messages,
-            (std::vector<std::string>{"Warning: Predicate has no Root!", "Warning: Predicate has no Root!"}));
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Warning: Predicate has no Root!"}));
 
   // two constituents with one ID, the second its own parent's namesake
   TPREDICATE twins;

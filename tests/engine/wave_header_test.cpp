@@ -109,8 +109,27 @@ std::vector<HeaderCase> headerCases() {
       {"shorter than a RIFF header", "RIFF", std::nullopt, "wf"},
       {"no data chunk", riffFile({pcm16mono, other("LIST", 10)}), std::nullopt, "wf"},
       {"no fmt chunk", riffFile({other("LIST", 10), data(100)}), std::nullopt, "wf"},
-      {"no channels", riffFile({fmtChunk(1, 0, 8000, 16), data(100)}), std::nullopt, ""},
-      {"no sample rate", riffFile({fmtChunk(1, 1, 0, 16), data(100)}), std::nullopt, ""},
+      {"no channels", riffFile({fmtChunk(1, 0, 8000, 16), data(100)}), std::nullopt,
+       "Wrong file format! case.wav: the header gives 0 channels"},
+      {"no sample rate", riffFile({fmtChunk(1, 1, 0, 16), data(100)}), std::nullopt,
+       "Wrong file format! case.wav: the header gives a sample rate of 0"},
+      {"sample rate of 2^31", riffFile({fmtChunk(1, 1, 0x80000000u, 16), data(100)}), std::nullopt,
+       "Wrong file format! case.wav: the header gives a sample rate of 2147483648"},
+      {"format code 0", riffFile({fmtChunk(0, 1, 8000, 16), data(100)}), std::nullopt, "afnls"},
+      {"ADPCM", riffFile({fmtChunk(2, 1, 8000, 16), data(100)}), std::nullopt, "afnls"},
+      {"MPEG", riffFile({fmtChunk(0x55, 1, 8000, 16), data(100)}), std::nullopt, "afnls"},
+      {"PCM with format code 7", riffFile({fmtChunk(7, 1, 8000, 16), data(100)}), std::nullopt, "afnls"},
+      {"16-bit float", riffFile({fmtChunk(3, 1, 8000, 16), data(100)}), std::nullopt, "afnls"},
+      {"extensible of an unknown sub-format", riffFile({fmtChunk(extensibleFmt(1, 8000, 16, 0x55)), data(100)}),
+       std::nullopt, "afnls"},
+      {"more than 10,000 chunks before the samples",
+       [&] {
+         std::vector<Chunk> chunks{pcm16mono};
+         chunks.resize(10001, other("JUNK", 0));
+         chunks.push_back(data(100));
+         return riffFile(chunks);
+       }(),
+       std::nullopt, "wf"},
   };
 }
 
