@@ -127,9 +127,11 @@ void checkPoints(Problems& p, const char* list, const TPA& points, std::int32_t 
   }
 }
 
-void checkBox(Problems& p, const std::string& name, const TICOO& c) {
-  p.range(name + " T1", c.T1, -kMaxInstanceFrames, kMaxInstanceFrames);
-  p.range(name + " DT", c.DT, 0, kMaxInstanceFrames);
+// A box of an annotation row (recording positions) or, `inPredicate`, of a
+// predicate or its constituents.
+void checkBox(Problems& p, const std::string& name, const TICOO& c, bool inPredicate) {
+  p.range(name + " T1", c.T1, -kMaxInstanceFrames, inPredicate ? kMaxInstanceFrames : INT32_MAX);
+  p.range(name + " DT", c.DT, 0, inPredicate ? kMaxInstanceFrames : INT32_MAX - std::int64_t{c.T1});
   p.finite(name + " FTOP", c.FTOP);
   p.finite(name + " DF", c.DF);
 }
@@ -208,6 +210,12 @@ std::string terminalProblem(const TTERMINAL& t) {
   return p.take();
 }
 
+std::string boxProblem(const TICOO& box) {
+  Problems p;
+  checkBox(p, "box", box, false);
+  return p.take();
+}
+
 std::string predicateProfileProblem(const TPH& ph) {
   Problems p;
   p.realRange("PTTOL", ph.PTTOL, 0, kMaxTimeTolerance);
@@ -224,11 +232,11 @@ std::string predicateProblem(const TPREDICATE& pr) {
   p.range("NOK", pr.PH.NOK, 0, kMaxConstituents);
   if (p.ok() && static_cast<std::int64_t>(pr.PISQ.size()) != pr.PH.NOK)
     p.fail("NOK", std::to_string(pr.PH.NOK), "does not match the constituents stored");
-  checkBox(p, "box", pr.ICOO);
+  checkBox(p, "box", pr.ICOO, true);
   for (std::size_t i = 0; i < pr.PISQ.size() && p.ok(); ++i) {
     const TTINST& k = pr.PISQ[i];
     const std::string name = "constituent " + std::to_string(i + 1);
-    checkBox(p, name, k.ICOO);
+    checkBox(p, name, k.ICOO, true);
     p.range(name + " TRELATIVE", k.PCI.TRELATIVE, -kMaxInstanceFrames, kMaxInstanceFrames);
     p.range(name + " NOM", k.PCI.NOM, 0, INT32_MAX);
   }

@@ -32,13 +32,17 @@ std::string terminalProfileProblem(const TMH& mh);
 // Y 0 .. BMAX, Z finite).
 std::string terminalProblem(const TTERMINAL& t);
 
+// The box of an annotation row: T1 from -kMaxInstanceFrames, DT not negative,
+// T1 + DT within 32 bits, FTOP and DF finite.
+std::string boxProblem(const TICOO& box);
+
 // The profile fields of a predicate header: PTTOL finite, 0 .. kMaxTimeTolerance;
 // ITOL not negative.
 std::string predicateProfileProblem(const TPH& ph);
 
 // A whole predicate: its channel and header (NOK equal to the constituents,
-// at most kMaxConstituents; NOM not negative), boxes with finite frequencies
-// and times within +-kMaxInstanceFrames, and a tree: every ID non-empty and
+// at most kMaxConstituents; NOM not negative), boxes with starts and
+// durations within +-kMaxInstanceFrames and finite frequencies, and a tree: every ID non-empty and
 // unique, every PARENT empty or the ID of another constituent, no cycle, no
 // chain deeper than kMaxPredicateDepth.
 std::string predicateProblem(const TPREDICATE& p);

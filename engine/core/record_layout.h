@@ -37,11 +37,14 @@ inline constexpr std::int64_t kMaxModelCells = 1LL << 26;
 // Radii, steps and the smoothing width of a terminal header: at most the
 // picture they apply to.
 inline constexpr std::int32_t kMaxTerminalReach = kMaxColumns;
-// Predicates: constituents and the depth of their tree. Instance boxes stay
-// within +-kMaxInstanceFrames so that T1 + DT never leaves 32 bits.
+// Predicates: constituents and the depth of their tree. Their boxes are
+// placed in the predicate's own view, so starts and durations stay within
+// +-kMaxInstanceFrames and every difference of two times fits in 32 bits.
+// Annotation rows hold recording positions: a start from -kMaxInstanceFrames
+// and an end T1 + DT within 32 bits.
 inline constexpr std::int32_t kMaxConstituents = 1000;
 inline constexpr std::int32_t kMaxPredicateDepth = 64;
-inline constexpr std::int32_t kMaxInstanceFrames = 1 << 30;
+inline constexpr std::int32_t kMaxInstanceFrames = 1 << 29;
 // Time tolerance of a predicate, as a fraction of a constituent's duration.
 inline constexpr double kMaxTimeTolerance = 1000.0;
 

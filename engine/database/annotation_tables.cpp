@@ -1,8 +1,11 @@
 #include "database/annotation_tables.h"
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
+#include "core/record_checks.h"
+#include "core/record_layout.h"
 #include "state/app_state.h"
 #include "state/dialog_presets.h"
 #include "ui/ui.h"
@@ -39,6 +42,28 @@ bool readReal(const std::string& text, double& out, std::string& error) {
   return true;
 }
 
+// A stored name that would take a reader or writer out of its folder.
+bool leavesFolder(const std::string& name) { return !name.empty() && !isContainedName(name); }
+
+// What the fields of a row give must be usable: names inside their folders, a
+// channel number, a finite similarity and a box within the limits.
+bool instanceFieldsUsable(const std::string& wave, std::int32_t cch, const std::string& classifier, double sim,
+                          const TICOO& coo, std::string& error) {
+  for (const std::string* n : {&wave, &classifier}) {
+    if (leavesFolder(*n)) {
+      error = "Name not valid: " + *n;
+      return false;
+    }
+  }
+  if (cch < 0 || cch > layout::kMaxChannels)
+    error = "channel " + std::to_string(cch) + " out of range";
+  else if (!std::isfinite(sim))
+    error = "similarity not a finite number";
+  else
+    error = boxProblem(coo);
+  return error.empty();
+}
+
 // Reads the eight common fields into the members of either instance kind.
 bool readCommonFields(const std::vector<std::string>& f, std::string& wave, std::int32_t& cch, std::string& classifier,
                       double& sim, TICOO& coo, std::string& error) {
@@ -49,11 +74,9 @@ bool readCommonFields(const std::vector<std::string>& f, std::string& wave, std:
   wave = f[0];
   classifier = f[2];
   return readInt(f[1], cch, error) && readReal(f[3], sim, error) && readInt(f[4], coo.T1, error) &&
-         readInt(f[5], coo.DT, error) && readReal(f[6], coo.FTOP, error) && readReal(f[7], coo.DF, error);
+         readInt(f[5], coo.DT, error) && readReal(f[6], coo.FTOP, error) && readReal(f[7], coo.DF, error) &&
+         instanceFieldsUsable(wave, cch, classifier, sim, coo, error);
 }
-
-// A stored name that would take a reader or writer out of its folder.
-bool leavesFolder(const std::string& name) { return !name.empty() && !isContainedName(name); }
 
 void reportEscape(UI& ui, std::size_t row, const std::string& name) {
   ui.message("Name not valid: " + name + " (row " + std::to_string(row + 1) + ")");
@@ -191,6 +214,7 @@ bool decodeConstituents(const std::string& text, TISQ& out, std::string& error) 
     ok = ok && readReal(NEXTSUBSTRING(text, pos), t.ICOO.FTOP, error);
     ok = ok && readReal(NEXTSUBSTRING(text, pos), t.ICOO.DF, error);
     ok = ok && readInt(NEXTSUBSTRING(text, pos), t.PCI.TRELATIVE, error);
+    ok = ok && instanceFieldsUsable(t.WAVE, t.CCH, t.TRMNAME, t.SIM, t.ICOO, error);
     if (!ok) {
       error = "constituent " + std::to_string(out.size() + 1) + ": " + error;
       out.clear();

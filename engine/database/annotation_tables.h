@@ -60,7 +60,8 @@ std::string NEXTSUBSTRING(const std::string& text, std::size_t& pos);
 // other fields (the rest of PCI included) are zero. A text that is not a valid
 // constituent text (a field that is not a number) gives an empty sequence.
 void BLOBSTRING2ISQ(const std::string& text, TISQ& out);
-// As BLOBSTRING2ISQ; false with a description in `error` when a field is not a number.
+// As BLOBSTRING2ISQ; false with a description in `error` when a field is not a
+// number or a constituent is not usable (as for rows, below).
 bool decodeConstituents(const std::string& text, TISQ& out, std::string& error);
 
 // Splits one table line: comma delimiter, '"' quote character; blanks and
@@ -73,7 +74,10 @@ std::vector<std::string> splitTableLine(const std::string& line);
 // Fields of one row (as split) to an instance, starting from `t` as given.
 // Fields 0..7 are WAVE, CCH, TRMNAME/PRDNAME, SIM, ICOO.T1, ICOO.DT,
 // ICOO.FTOP, ICOO.DF; a predicate row adds the constituent text as field 8.
-// False with a description in `error` when a field is missing or not a number.
+// False with a description in `error` when a field is missing or not a number,
+// or when the row is not usable: a name leaving its folder ("Name not valid:
+// NAME"), a channel outside 0 .. kMaxChannels, a similarity that is not finite
+// or a box outside the limits (boxProblem).
 bool fieldsToTInst(const std::vector<std::string>& fields, TTINST& t, std::string& error);
 bool fieldsToPInst(const std::vector<std::string>& fields, TPINST& p, std::string& error);
 

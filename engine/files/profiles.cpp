@@ -224,7 +224,11 @@ bool SAVEPROJECT(AppState& st, const std::string& path) {
 // short file never leaves a half-overwritten project. Stored paths may carry
 // either separator; they are held with native ones.
 bool READPROJECT(AppState& st, const std::string& path) {
-  if (!FILEEXISTS(path)) return false;
+  if (!FILEEXISTS(path)) {
+    std::error_code ec;
+    if (fs::exists(toNativeSeparators(path), ec)) st.ui().message(K2S("fre") + " " + path + ": not a file");
+    return false;
+  }
   std::vector<std::uint8_t> bytes;
   if (!readWholeFile(path, bytes) || bytes.size() < layout::kTPROJECTSize) {
     EEE(st.ui(), "npjf");

@@ -48,8 +48,9 @@ std::vector<std::string> GETPROFILES(AppState& st, const std::string& ext);
 // Project file: the 2584-byte TPROJECT with zeros after each of the eight
 // folder strings' length.
 bool SAVEPROJECT(AppState& st, const std::string& path);
-// False when missing; "npjf" and false for a file shorter than the record, with
-// GPR left unchanged. Folder fields stored with "\" come back with "/".
+// False when missing, "File read error! PATH: not a file" for a folder, a
+// fifo or a device of that name; "npjf" and false for a file shorter than the
+// record. GPR is left unchanged on every failure. Folder fields stored with "\" come back with "/".
 bool READPROJECT(AppState& st, const std::string& path);
 
 }  // namespace stridula

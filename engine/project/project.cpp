@@ -265,6 +265,16 @@ bool SAVECALSETTINGS(AppState& st) {
 bool LOADCALSETTINGS(AppState& st) {
   auto lines = readTextLines(joinPath(st.GPR.SETDIR.str(), kCalibrationSettingsFile));
   if (!lines || lines->size() <= 2) return false;
+  // The two calibration recordings are named below the audio folder; a name
+  // that leaves it is refused and calibration stays off.
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string& name = (*lines)[i];
+    if (!name.empty() && !isContainedName(name)) {
+      st.ui().message("Name not valid: " + name + " (" + kCalibrationSettingsFile + ", line " + std::to_string(i + 1) +
+                      ")");
+      return false;
+    }
+  }
   st.GCF1 = (*lines)[0];
   st.GCF2 = (*lines)[1];
   st.calibrationEnabled = (*lines)[2] == "1";

@@ -73,7 +73,9 @@ bool LOADVLE(AppState& st);
 bool INITCALSETTINGS(AppState& st);  // writes three empty lines, disables
 bool SAVECALSETTINGS(AppState& st);
 // Reads the file (more than two lines needed); when enabled applies the
-// calibration, else GCCAL returns to its default. False when missing or short.
+// calibration, else GCCAL returns to its default. False when missing or short,
+// and "Name not valid: NAME (csettings.inf, line N)" with nothing changed for
+// a recording name that leaves the audio folder.
 bool LOADCALSETTINGS(AppState& st);
 
 // Text of every TPROJECT field as (field name, value) rows.

@@ -110,6 +110,18 @@ int CLONETERMINAL(AppState& st, const TTERMINAL& t, const std::string& outFolder
   const int g = F2B(B2F(copy.MH.SB, copy.CH) - fmin, copy.CH);
   shiftPoints(copy, -(g - 1));
 
+  // The copies are counted first: a terminal whose steps are tiny against its
+  // band is refused instead of filling the disk.
+  std::int64_t copies = 0;
+  for (std::int64_t top = copy.MH.ST; B2F(static_cast<double>(top), copy.CH) <= fmax && copies <= kMaxClones;
+       top += step)
+    ++copies;
+  if (copies > kMaxClones) {
+    st.ui().message("Too many copies of " + t.NAME + ": more than " + std::to_string(kMaxClones) +
+                    " would be written. Choose a smaller overlap or a narrower band.");
+    return 0;
+  }
+
   const bool bandInside = t.CH.F1 >= 0 && t.CH.F2 <= t.CH.WH.FMAX;
   const std::string prefix = outFolder + folderPart(t.NAME) + fileStem(t.NAME);
   int written = 0;

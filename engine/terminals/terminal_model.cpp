@@ -1,10 +1,12 @@
 #include "terminals/terminal_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "coords/coords.h"
+#include "core/record_layout.h"
 #include "ui/ui.h"
 #include "util/messages.h"
 #include "util/numformat.h"
@@ -295,7 +297,7 @@ bool setProfileField(TMH& mh, const std::string& field, const std::string& value
   for (const Real& r : reals)
     if (field == r.name) {
       const auto v = parseReal(value);
-      if (!v) return false;
+      if (!v || !std::isfinite(*v)) return false;
       mh.*r.member = *v;
       return true;
     }
@@ -304,7 +306,7 @@ bool setProfileField(TMH& mh, const std::string& field, const std::string& value
     std::int32_t TMH::*member;
     std::int64_t lo, hi;
   };
-  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kMax = layout::kMaxTerminalReach;
   static const Whole wholes[] = {{"XINC", &TMH::XINC, 1, kMax},       {"YINC", &TMH::YINC, 1, kMax},
                                  {"XRADIUS", &TMH::XRADIUS, 0, kMax}, {"YRADIUS", &TMH::YRADIUS, 0, kMax},
                                  {"MAXIMA", &TMH::MAXIMA, 0, 3},      {"CORR", &TMH::CORR, 0, 1},

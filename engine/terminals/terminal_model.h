@@ -89,10 +89,10 @@ void MODP2MH(const TMH& profile, TMH& mh);
 // Names of the profile fields, in the order above.
 const std::vector<std::string>& profileFieldNames();
 
-// Sets one profile field from text ("THP", "12.5"): reals for THP, THN,
-// PRCTH, PRCCP, PRCCN, CSIM, DY; whole numbers for the others, with XINC and
-// YINC at least 1, XRADIUS, YRADIUS and SMOOTH at least 0, MAXIMA 0..3, CORR
-// and BGND 0..1. False (mh unchanged) for an unknown field or a value out of
+// Sets one profile field from text ("THP", "12.5"): finite reals for THP,
+// THN, PRCTH, PRCCP, PRCCN, CSIM, DY; whole numbers for the others, with XINC
+// and YINC 1 .. kMaxTerminalReach, XRADIUS, YRADIUS and SMOOTH 0 ..
+// kMaxTerminalReach, MAXIMA 0..3, CORR and BGND 0..1. False (mh unchanged) for an unknown field or a value out of
 // range.
 bool setProfileField(TMH& mh, const std::string& field, const std::string& value);
 

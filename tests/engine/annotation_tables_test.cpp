@@ -324,6 +324,30 @@ TEST_F(TablesFixture, ABadNumberStopsTheReadWithAMessage) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].find("bad.csv, line 3"), std::string::npos) << ui.messages[0];
 
+  // Rows that parse but cannot be used stop the read the same way.
+  const std::string good = "\"w.wav\",\"1\",\"t.trm\",0.5,\"0\",\"10\",\"100\",\"50\"";
+  struct Case {
+    std::string row, error;
+  };
+  const Case unusable[] = {
+      {"\"..\\..\\x.wav\",\"1\",\"t.trm\",0.5,\"0\",\"10\",\"100\",\"50\"", "Name not valid: ..\\..\\x.wav"},
+      {"\"w.wav\",\"1\",\"/etc/t.trm\",0.5,\"0\",\"10\",\"100\",\"50\"", "Name not valid: /etc/t.trm"},
+      {"\"w.wav\",\"-1\",\"t.trm\",0.5,\"0\",\"10\",\"100\",\"50\"", "channel -1 out of range"},
+      {"\"w.wav\",\"1\",\"t.trm\",nan,\"0\",\"10\",\"100\",\"50\"", "similarity not a finite number"},
+      {"\"w.wav\",\"1\",\"t.trm\",0.5,\"-2147483648\",\"10\",\"100\",\"50\"", "box T1 -2147483648 out of range"},
+      {"\"w.wav\",\"1\",\"t.trm\",0.5,\"2147483600\",\"100\",\"100\",\"50\"", "box DT 100 out of range"},
+      {"\"w.wav\",\"1\",\"t.trm\",0.5,\"0\",\"10\",\"inf\",\"50\"", "box FTOP inf not a finite number"},
+  };
+  for (const Case& c : unusable) {
+    SCOPED_TRACE(c.row);
+    ui.messages.clear();
+    tmp.write("P/Annotations/Terminal-Annotations/bad.csv", TISRROWHEADER() + "\r\n" + good + "\r\n" + c.row + "\r\n");
+    EXTRACTTISRBYNAME(st, "bad.csv", out);
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("bad.csv, line 3: " + c.error), std::string::npos) << ui.messages[0];
+  }
+
   // A missing or header-only table is simply empty.
   ui.messages.clear();
   tmp.write("P/Annotations/Terminal-Annotations/header.csv", TISRROWHEADER() + "\r\n");

@@ -230,6 +230,14 @@ TEST_F(ExtractionTest, CalibrationFactorFromReferenceTones) {
   EXPECT_EQ(ui.messages.back(), "Warning: No calibration file or file-naming error!");
   setCalibrationEnabled(st, true);
   EXPECT_EQ(st.GCCAL, 1.0);  // no usable reference
+
+  // A recording named outside the audio folder is refused; nothing changes.
+  dir.write("csettings.inf", "94dB.wav\r\n..\\..\\elsewhere.wav\r\n1\r\n");
+  st.GCCAL = kDefaultCalibration;
+  EXPECT_FALSE(LOADCALSETTINGS(st));
+  EXPECT_EQ(ui.messages.back(), "Name not valid: ..\\..\\elsewhere.wav (csettings.inf, line 2)");
+  EXPECT_EQ(st.GCF1, "tone.wav");
+  EXPECT_EQ(st.GCCAL, kDefaultCalibration);
 }
 
 TEST_F(ExtractionTest, RegisteredCommandsAndBandpassDefaults) {

@@ -100,6 +100,16 @@ TEST_F(BuildingFixture, CloneStepsByTheOverlapOfTheEnvironmentHeight) {
   }
   // Names: folder of the source, base name, bottom frequency in six characters.
   EXPECT_TRUE(fs::exists(terminals() + "Cloned 4 80/crickets/tone  1125Hz.trm"));
+
+  // 4096 bins stepped one by one would give about 4000 copies: refused whole.
+  TTERMINAL fine = t;
+  fine.CH.BMAX = 4096;
+  ui.messages.clear();
+  EXPECT_EQ(CLONETERMINAL(st, fine, "Fine\\", 24000, 0, 100), 0);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Too many copies of " + t.NAME +
+                                                  ": more than 1000 would be written. Choose a smaller overlap or a "
+                                                  "narrower band."});
+  EXPECT_TRUE(filesBelow(terminals() + "Fine").empty());
 }
 
 TEST_F(BuildingFixture, CloneCommandRefusesABottomAtTheTopAndClonesTheList) {

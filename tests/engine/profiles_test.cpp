@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,20 @@ TEST_F(ProfilesTest, TerminalAndPredicateProfilesRoundTrip) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(ProfilesTest, MissingOrShortProfilesLeaveTheRecordUnchanged) {
+// Short profiles, and profiles holding values outside the limits, are
+// Unreadable.
+TEST_F(ProfilesTest, MissingShortOrOutOfRangeProfilesLeaveTheRecordUnchanged) {
   put("short.visp", std::string(479, '\x7f'));
   put("short.trmp", std::string(151, '\x7f'));
   put("short.prdp", std::string(23, '\x7f'));
-  for (const std::string stem : {"missing", "short"}) {
+  TCH badChannel;
+  badChannel.LILO = 9;
+  ASSERT_TRUE(WRITECUEP(st, "outside.visp", badChannel));
+  TMH badHeader;
+  badHeader.SMOOTH = -1;
+  ASSERT_TRUE(WRITEMODP(st, "outside.trmp", badHeader));
+  ASSERT_TRUE(WRITEPREDP(st, "outside.prdp", TPH{0, 0, std::numeric_limits<double>::quiet_NaN(), 0}));
+  for (const std::string stem : {"missing", "short", "outside"}) {
     SCOPED_TRACE(stem);
     const ProfileRead want = stem == "missing" ? ProfileRead::Missing : ProfileRead::Unreadable;
     TCH ch;
@@ -128,6 +138,7 @@ TEST_F(ProfilesTest, PaletteLines) {
       {"LF", "a.colp", "1\n10\n20\n30\n40\n50\n60\n", true, {true, 10, 20, 30, 40, 50, 60}},
       {"CRLF, no final break", "b.colp", "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n-6", true, {false, 1, 2, 3, 4, 5, -6}},
       {"INV only for exactly 1", "c.colp", "yes\n1\n2\n3\n4\n5\n6\nextra\n", true, {false, 1, 2, 3, 4, 5, 6}},
+      {"a width beyond the colour scale", "w.colp", "0\n1\n2147483647\n3\n4\n5\n6\n", false, sentinel},
       {"upper-case extension", "d.COLP", "1\n10\n20\n30\n40\n50\n60\n", false, sentinel},
       {"not a number", "e.colp", "1\n10\n20\nthirty\n40\n50\n60\n", false, sentinel},
       {"decimal point", "f.colp", "1\n10\n20\n30\n40.5\n50\n60\n", false, sentinel},

@@ -375,12 +375,14 @@ TEST_F(SequencerCommand, RecordingNamesCannotLeadOutOfTheirFolders) {
     for (double s : {1000.0, 1050.0, 1100.0})
       out << "\"..\\escape.wav\",\"1\",\"t.trm\",0.1,\"" << ms(s) << "\",\"960\",5000,1000\r\n";
   }
-  ASSERT_EQ(GETISQ(st, "bad.csv").size(), 3u);
   SettingsTable s = defaults();
   ASSERT_TRUE(s.set("Sequencer", "Chain"));
   ui.inputs.push_back("Seq");
   EXPECT_TRUE(SEQUENCER(st, {"bad.csv", table}, s));
-  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Name not valid: ..\\escape.wav"}));
+  // The reader refuses the table at its first row.
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].find("bad.csv, line 2: Name not valid: ..\\escape.wav"), std::string::npos)
+      << ui.messages[0];
   // The good table after it is still sequenced; nothing lands elsewhere.
   EXPECT_EQ(predicates(), (std::vector<std::string>{"Seq/site/rec/site/rec.wav/cr  1.00 class  0.prd"}));
   EXPECT_EQ(predicateTables(), (std::vector<std::string>{"Seq/rec.csv"}));
