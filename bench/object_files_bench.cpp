@@ -31,12 +31,21 @@ struct BenchProject {
 
 void BM_ReadTerminal(benchmark::State& state) {
   BenchProject p;
+  // A model filling a picture of 400 columns by 256 bins.
   TTERMINAL t;
+  t.CH.SCRX = 400;
+  t.CH.SCRY = t.CH.BMAX = 256;
+  t.MH.SL = t.MH.ML = t.MH.SB = t.MH.MB = -1;
+  t.MH.SR = t.MH.MR = 400;
+  t.MH.ST = t.MH.MT = 257;
+  t.MH.SW = t.MH.MW = 400;
+  t.MH.SH = t.MH.MH = 257;
   for (int i = 0; i < state.range(0); ++i) t.PPA.push_back({i % 400, i / 400, i * 0.5});
   WRITETERMINAL(p.st, "big.trm", t);
   for (auto _ : state) {
     TTERMINAL r;
-    benchmark::DoNotOptimize(READTERMINAL(p.st, "big.trm", "BENCH", r));
+    if (!READTERMINAL(p.st, "big.trm", "BENCH", r)) state.SkipWithError("the terminal was refused");
+    benchmark::DoNotOptimize(r);
   }
   state.SetBytesProcessed(state.iterations() * (632 + 16 * state.range(0)));
 }

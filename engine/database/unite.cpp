@@ -1,5 +1,6 @@
 #include "database/unite.h"
 
+#include "database/annotation_tables.h"
 #include "state/app_state.h"
 #include "ui/ui.h"
 #include "util/messages.h"
@@ -24,12 +25,27 @@ bool UNITEFLA(AppState& st, const std::vector<std::string>& tables) {
   const std::string output = joinPath(annotations, *answer);
 
   BusyCursor busy(ui);
+  const std::vector<std::string> terminalHeader = splitTableLine(TISRROWHEADER());
+  const std::vector<std::string> predicateHeader = splitTableLine(PISRROWHEADER());
   std::vector<std::string> united;
+  std::vector<std::string> header;  // fields of the first table's header
   for (std::size_t i = 0; i < tables.size(); ++i) {
     auto lines = readTextLines(joinPath(annotations, tables[i]));
     if (!lines) {
       ui.message(K2S("fre") + " " + tables[i]);
       return false;
+    }
+    const std::vector<std::string> fields =
+        lines->empty() ? std::vector<std::string>{} : splitTableLine(lines->front());
+    if (fields != terminalHeader && fields != predicateHeader) {
+      ui.message("Not an annotation table: " + tables[i]);
+      return false;
+    }
+    if (i == 0) {
+      header = fields;
+    } else if (fields != header) {
+      ui.message("Not the same kind of table as " + tables[0] + ": " + tables[i] + " is left out.");
+      continue;
     }
     const std::size_t from = i == 0 ? 0 : 1;  // further tables lose their header
     for (std::size_t k = from; k < lines->size(); ++k) united.push_back(std::move((*lines)[k]));

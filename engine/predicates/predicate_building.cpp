@@ -116,22 +116,22 @@ bool EXTRACTWAVESSLC(AppState& st, const std::vector<std::string>& tables, const
 bool APPLYPREDP(AppState& st, const std::vector<std::string>& predicates, const SettingsTable& settings) {
   const std::string prdp = chosenProfile(st, settings, kPredicateProfile, ".prdp");
   const std::string visp = chosenProfile(st, settings, kVisualizationProfile, ".visp");
-  if (!prdp.empty() || !visp.empty()) {
-    TPH predp;
-    TCH cuep;
-    if (!prdp.empty() && !profileUsable(st.ui(), READPREDP(st, prdp, predp), prdp)) return false;
-    if (!visp.empty() && !profileUsable(st.ui(), READCUEP(st, visp, cuep), visp)) return false;
-    BusyCursor busy(st.ui());
-    for (const auto& path : predicates) {
-      TPREDICATE p;
-      if (!READPREDICATE(st, path, p)) continue;
-      if (!prdp.empty()) PREDP2PH(predp, p.PH);
-      if (!visp.empty()) CUEP2CH(cuep, p.CH, true, st.geometry, st.ui());
-      WRITEPREDICATE(st, path, p);
-    }
+  TPH predp;
+  TCH cuep;
+  if (!prdp.empty() && !profileUsable(st.ui(), READPREDP(st, prdp, predp), prdp)) return false;
+  if (!visp.empty() && !profileUsable(st.ui(), READCUEP(st, visp, cuep), visp)) return false;
+  const bool change = !prdp.empty() || !visp.empty();
+  BusyCursor busy(st.ui());
+  std::size_t processed = 0;
+  for (const auto& path : predicates) {
+    TPREDICATE p;
+    if (!READPREDICATE(st, path, p)) continue;
+    if (!prdp.empty()) PREDP2PH(predp, p.PH);
+    if (!visp.empty()) CUEP2CH(cuep, p.CH, true, st.geometry, st.ui());
+    if (!change || WRITEPREDICATE(st, path, p)) ++processed;
   }
-  EEE(st.ui(), std::to_string(predicates.size()) + " items processed!");
-  return true;
+  EEE(st.ui(), std::to_string(processed) + " items processed!");
+  return processed > 0 || predicates.empty();
 }
 
 // --- the open predicate from the visualization ------------------------------------------

@@ -67,7 +67,8 @@ bool EXTRACTWAVESSLC(AppState& st, const std::vector<std::string>& tables, const
 // profile's tolerances (PTTOL, ITOL) and the visualization profile's colour
 // fields on its channel (CUEP2CH, colours only) and is written back in place;
 // with both "No change" no file is rewritten. Ends with "N items processed!",
-// N the length of the list. A chosen profile that exists but cannot be read
+// N the predicates read (and written when something changed); false when the
+// list was not empty and none was. A chosen profile that exists but cannot be read
 // or is shorter than its record says "File read error! NAME", changes nothing
 // and is false.
 bool APPLYPREDP(AppState& st, const std::vector<std::string>& predicates, const SettingsTable& settings);

@@ -1,6 +1,8 @@
 #include "predicates/predicate_structure.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "coords/coords.h"
@@ -15,6 +17,22 @@
 #include "util/paths.h"
 
 namespace stridula {
+
+namespace {
+
+// Times and counts derived from stored ones (sums along a tree, averages)
+// kept in the 32 bits of their fields: out-of-range values stop at the ends.
+std::int32_t saturate32(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+std::int32_t saturate32(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(
+      std::clamp<double>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
 
 bool BADP(const TPREDICATE* p) { return p == nullptr || p->PH.NOK == 0; }
 
@@ -140,11 +158,12 @@ void SETTBOUNDARIES(TPREDICATE& p) {
   }
   p.ICOO.T1 = PTLEFT(p);
   const std::int64_t tright = PTRIGHT(p);
-  p.ICOO.DT = static_cast<std::int32_t>(tright - p.ICOO.T1);
+  p.ICOO.DT = saturate32(tright - p.ICOO.T1);
   for (auto& k : p.PISQ)
-    if (k.PCI.PARENT.empty()) k.PCI.TRELATIVE = k.ICOO.T1 - p.ICOO.T1;
+    if (k.PCI.PARENT.empty()) k.PCI.TRELATIVE = saturate32(std::int64_t{k.ICOO.T1} - p.ICOO.T1);
   for (auto& k : p.PISQ)
-    if (!k.PCI.PARENT.empty()) k.PCI.TRELATIVE = k.ICOO.T1 - KHBYID(k.PCI.PARENT.str(), p).ICOO.T1;
+    if (!k.PCI.PARENT.empty())
+      k.PCI.TRELATIVE = saturate32(std::int64_t{k.ICOO.T1} - KHBYID(k.PCI.PARENT.str(), p).ICOO.T1);
   if (p.CH.T1 + p.CH.DT < tright) {
     p.CH.DT = tright - p.CH.T1;
     p.CH.WH.DCSIZE = tright;
@@ -164,7 +183,8 @@ void SETFBOUNDARIES(TPREDICATE& p) {
 void SETTLEFT(TPREDICATE& p, const TLONGINTA& ply, std::int64_t t0) {
   for (std::int32_t i : ply) {
     TTINST& k = p.PISQ[static_cast<std::size_t>(i)];
-    k.ICOO.T1 = static_cast<std::int32_t>(k.PCI.TRELATIVE + t0);
+    k.ICOO.T1 = saturate32(k.PCI.TRELATIVE + t0);
+    if (k.PCI.ID.empty()) continue;  // "" is the parent of the roots, not of this one
     const TLONGINTA children = CHILDSBYID(k.PCI.ID.str(), p);
     if (!children.empty()) SETTLEFT(p, children, p.PISQ[static_cast<std::size_t>(i)].ICOO.T1);
   }
@@ -172,7 +192,7 @@ void SETTLEFT(TPREDICATE& p, const TLONGINTA& ply, std::int64_t t0) {
 
 void NORMALIZETIMEP(TPREDICATE& p) {
   const std::int32_t left = PTLEFT(p);
-  for (auto& k : p.PISQ) k.ICOO.T1 -= left;
+  for (auto& k : p.PISQ) k.ICOO.T1 = saturate32(std::int64_t{k.ICOO.T1} - left);
   SETTBOUNDARIES(p);
   SETFBOUNDARIES(p);
 }
@@ -185,10 +205,10 @@ void REFINEPREDICATE0(TPREDICATE& p) {
   p.ICOO.T1 = newLeft;
   for (std::int32_t r : roots) {
     TTINST& k = p.PISQ[static_cast<std::size_t>(r)];
-    k.PCI.TRELATIVE += oldLeft - newLeft;
-    k.ICOO.T1 = k.PCI.TRELATIVE + newLeft;
+    k.PCI.TRELATIVE = saturate32(std::int64_t{k.PCI.TRELATIVE} + oldLeft - newLeft);
+    k.ICOO.T1 = saturate32(std::int64_t{k.PCI.TRELATIVE} + newLeft);
   }
-  p.ICOO.DT = static_cast<std::int32_t>(PTRIGHT(p) - p.ICOO.T1);
+  p.ICOO.DT = saturate32(PTRIGHT(p) - p.ICOO.T1);
 }
 
 void REFINEPREDICATEDB(AppState& st, TPREDICATE& p, const std::vector<std::string>& tables) {
@@ -209,10 +229,10 @@ void REFINEPREDICATEDB(AppState& st, TPREDICATE& p, const std::vector<std::strin
         a1 += 1;
       }
       for (std::size_t i = 0; i < lda.size(); ++i) {
-        p.PISQ[i].PCI.TRELATIVE = static_cast<std::int32_t>(lda[i]);
-        p.PISQ[i].PCI.NOM = static_cast<std::int32_t>(a0);
+        p.PISQ[i].PCI.TRELATIVE = saturate32(lda[i]);
+        p.PISQ[i].PCI.NOM = saturate32(a0);
       }
-      p.PH.NOM = static_cast<std::int32_t>(a0);
+      p.PH.NOM = saturate32(a0);
     }
     REFINEPREDICATE0(p);
   }

@@ -1,6 +1,8 @@
 #include "sequences/instance_sequences.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "database/annotation_tables.h"
 #include "sequences/instance_sorting.h"
@@ -79,18 +81,42 @@ bool MEMBERI(const TTINST& e, const TISQ& isq) {
   return std::any_of(isq.begin(), isq.end(), [&](const TTINST& t) { return EQUALINST(e, t); });
 }
 
+namespace {
+
+// The fields EQUALINST compares, as one key, so that membership in a whole
+// sequence is a hash lookup instead of a walk.
+std::string instanceKey(const TTINST& t) {
+  std::string key = t.WAVE;
+  key += '\0';
+  key += t.TRMNAME;
+  key += '\0';
+  key += std::to_string(t.ICOO.T1);
+  return key;
+}
+
+std::unordered_set<std::string> instanceKeys(const TISQ& isq) {
+  std::unordered_set<std::string> keys;
+  keys.reserve(isq.size());
+  for (const TTINST& t : isq) keys.insert(instanceKey(t));
+  return keys;
+}
+
+}  // namespace
+
 TISQ INTERSECTIONISQ(const TISQ& a, const TISQ& b) {
+  const auto inB = instanceKeys(b);
   TISQ r;
   for (const TTINST& t : a)
-    if (MEMBERI(t, b)) r.push_back(t);
+    if (inB.count(instanceKey(t))) r.push_back(t);
   SORTISQBYTIME(r);
   return r;
 }
 
 TISQ UNIONISQ(const TISQ& a, const TISQ& b) {
+  const auto inA = instanceKeys(a);
   TISQ r = a;
   for (const TTINST& t : b)
-    if (!MEMBERI(t, a)) r.push_back(t);
+    if (!inA.count(instanceKey(t))) r.push_back(t);
   SORTISQBYTIME(r);
   return r;
 }

@@ -35,16 +35,18 @@ bool APPLYMODP(AppState& st, const std::vector<std::string>& terminals, const Se
   const bool palette = !colp.empty() && READECP(st, colp, ecp);
   if (!trmp.empty() && !profileUsable(st.ui(), READMODP(st, trmp, modp), trmp)) return false;
 
+  const bool change = !visp.empty() || palette || !trmp.empty();  // false for an unreadable palette alone
+  std::size_t processed = 0;
   for (const auto& path : terminals) {
     TTERMINAL t;
     if (!FILEISTERMINAL(path) || !READTERMINAL(st, path, "FLC", t)) continue;
     if (!trmp.empty()) MODP2MH(modp, t.MH);
     if (!visp.empty()) CUEP2CH(cuep, t.CH, true, st.geometry, st.ui());
     if (palette) t.CH.ECP = ecp;
-    SAVETIDYNACAST(st, path, t);
+    if (!change || SAVETIDYNACAST(st, path, t)) ++processed;
   }
-  EEE(st.ui(), std::to_string(terminals.size()) + " items processed!");
-  return true;
+  EEE(st.ui(), std::to_string(processed) + " items processed!");
+  return processed > 0 || terminals.empty();
 }
 
 void registerTerminalCommands(CommandRegistry& registry) {

@@ -19,7 +19,8 @@ class CommandRegistry;
 // (MODP2MH), the visualization profile's colour fields on its channel
 // (CUEP2CH, colours only) and the palette, and is written back in place with
 // its points re-derived (SAVETIDYNACAST); other paths are skipped silently.
-// Ends with "N items processed!", N the length of the list. True when it ran;
+// Ends with "N items processed!", N the terminals read (and written when a
+// profile or palette was chosen). True when one was, or the list was empty;
 // a chosen profile that exists but cannot be read or is shorter than its
 // record says "File read error! NAME", changes nothing and is false.
 bool APPLYMODP(AppState& st, const std::vector<std::string>& terminals, const SettingsTable& settings);

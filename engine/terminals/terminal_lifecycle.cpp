@@ -87,8 +87,10 @@ bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
   mh.SB = mh.MB - 1;
   mh.ST = mh.MT + 1;
   mh.SH = mh.MH + 2;
-  // The matrix replaces the zero matrix the model starts with.
+  // The matrix replaces the zero matrix the model starts with; a view whose
+  // matrix cannot be computed (the recording ends before it) writes nothing.
   DERIVETMATFA(st, m);
+  if (m.MA.empty()) return false;
   return SAVEMODASTIDYNA(st, name, m);
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "coords/coords.h"
 #include "core/record_layout.h"
@@ -51,19 +53,51 @@ bool positiveByMaxima(const TSINGLEAA& a, std::int64_t x, std::int64_t y, float 
   }
 }
 
-// True when a cell strictly above thp lies in the window around (x, y),
-// clipped to the interior of M and to the matrix.
-bool seesSound(const TSINGLEAA& a, const TMH& mh, std::int64_t x, std::int64_t y) {
-  const std::int64_t x0 = std::max<std::int64_t>({x - mh.XRADIUS, std::int64_t{mh.ML} + 1, 0});
-  const std::int64_t x1 = std::min<std::int64_t>({x + mh.XRADIUS, std::int64_t{mh.MR} - 1, columnsOf(a) - 1});
-  for (std::int64_t i = x0; i <= x1; ++i) {
-    const std::int64_t y0 = std::max<std::int64_t>({y - mh.YRADIUS, std::int64_t{mh.MB} + 1, 0});
-    const std::int64_t y1 =
-        std::min<std::int64_t>({y + mh.YRADIUS, std::int64_t{mh.MT} - 1, static_cast<std::int64_t>(a[i].size()) - 1});
-    for (std::int64_t j = y0; j <= y1; ++j)
-      if (a[i][j] > mh.THP) return true;
+// Whether a cell strictly above THP lies in the window of XRADIUS columns and
+// YRADIUS bins around a cell, clipped to the interior of M and to the matrix.
+// A summed-area table of those cells answers each question in constant time,
+// whatever the radii.
+class SoundWindows {
+ public:
+  SoundWindows(const TSINGLEAA& a, const TMH& mh) : mh_(mh) {
+    x0_ = std::max<std::int64_t>(std::int64_t{mh.ML} + 1, 0);
+    x1_ = std::min<std::int64_t>(std::int64_t{mh.MR} - 1, columnsOf(a) - 1);
+    std::int64_t rows = 0;
+    for (std::int64_t x = x0_; x <= x1_; ++x) rows = std::max(rows, static_cast<std::int64_t>(a[x].size()));
+    y0_ = std::max<std::int64_t>(std::int64_t{mh.MB} + 1, 0);
+    y1_ = std::min<std::int64_t>(std::int64_t{mh.MT} - 1, rows - 1);
+    w_ = std::max<std::int64_t>(x1_ - x0_ + 1, 0);
+    h_ = std::max<std::int64_t>(y1_ - y0_ + 1, 0);
+    sums_.assign(static_cast<std::size_t>((w_ + 1) * (h_ + 1)), 0);
+    for (std::int64_t i = 0; i < w_; ++i) {
+      const TSINGLEA& column = a[x0_ + i];
+      for (std::int64_t j = 0; j < h_; ++j) {
+        const std::int64_t y = y0_ + j;
+        const std::int32_t sound = y < static_cast<std::int64_t>(column.size()) && column[y] > mh.THP ? 1 : 0;
+        at(i + 1, j + 1) = sound + at(i, j + 1) + at(i + 1, j) - at(i, j);
+      }
+    }
   }
-  return false;
+
+  bool around(std::int64_t x, std::int64_t y) const {
+    const std::int64_t i0 = std::max(x - mh_.XRADIUS, x0_) - x0_, i1 = std::min(x + mh_.XRADIUS, x1_) - x0_;
+    const std::int64_t j0 = std::max(y - mh_.YRADIUS, y0_) - y0_, j1 = std::min(y + mh_.YRADIUS, y1_) - y0_;
+    if (i0 > i1 || j0 > j1) return false;
+    return at(i1 + 1, j1 + 1) - at(i0, j1 + 1) - at(i1 + 1, j0) + at(i0, j0) > 0;
+  }
+
+ private:
+  std::int32_t& at(std::int64_t i, std::int64_t j) { return sums_[static_cast<std::size_t>(i * (h_ + 1) + j)]; }
+  std::int32_t at(std::int64_t i, std::int64_t j) const { return sums_[static_cast<std::size_t>(i * (h_ + 1) + j)]; }
+
+  const TMH& mh_;
+  std::int64_t x0_ = 0, x1_ = -1, y0_ = 0, y1_ = -1, w_ = 0, h_ = 0;
+  std::vector<std::int32_t> sums_;
+};
+
+// First value of start + k * step (k >= 0) that is at least lo.
+std::int64_t firstOnGridFrom(std::int64_t start, std::int64_t step, std::int64_t lo) {
+  return start >= lo ? start : start + (lo - start + step - 1) / step * step;
 }
 
 TSINGLEAA zeroMatrix(std::int64_t columns, std::int64_t rows) {
@@ -144,17 +178,24 @@ void SINGLEAA2TERMINAL(const TSINGLEAA& a, TTERMINAL& t) {
   TMH& mh = t.MH;
   if (mh.THP >= 0 && mh.THN >= 0) {
     const std::int64_t xstep = std::max(mh.XINC, 1), ystep = std::max(mh.YINC, 1);
-    for (std::int64_t x = std::int64_t{mh.ML} + 1; x < mh.MR; x += xstep) {
-      if (x < 0 || x >= columnsOf(a)) continue;
-      for (std::int64_t y = std::int64_t{mh.MB} + 1; y < mh.MT; y += ystep) {
-        if (y < 0 || y >= static_cast<std::int64_t>(a[x].size())) continue;
+    std::optional<SoundWindows> sound;  // built when the first cell below THN needs it
+    auto seesSound = [&](std::int64_t x, std::int64_t y) {
+      if (!sound) sound.emplace(a, mh);
+      return sound->around(x, y);
+    };
+    // Only the cells of the matrix are visited: the steps start at the grid
+    // point on or after cell 0 and stop at the matrix's end.
+    const std::int64_t xEnd = std::min<std::int64_t>(mh.MR, columnsOf(a));
+    for (std::int64_t x = firstOnGridFrom(std::int64_t{mh.ML} + 1, xstep, 0); x < xEnd; x += xstep) {
+      const std::int64_t yEnd = std::min<std::int64_t>(mh.MT, static_cast<std::int64_t>(a[x].size()));
+      for (std::int64_t y = firstOnGridFrom(std::int64_t{mh.MB} + 1, ystep, 0); y < yEnd; y += ystep) {
         const float v = a[x][y];
         const TPF p{static_cast<std::int32_t>(x - mh.ML), static_cast<std::int32_t>(y), v};
         if (v > mh.THP) {
           (positiveByMaxima(a, x, y, v, mh.MAXIMA) ? t.PPA : t.YPA).push_back(p);
         } else if (v >= mh.THN) {
           t.YPA.push_back(p);
-        } else if (seesSound(a, mh, x, y)) {
+        } else if (seesSound(x, y)) {
           t.NPA.push_back(p);
         }
       }

@@ -72,7 +72,7 @@ int APPLYCUEP(AppState& st, const std::vector<std::string>& cueNames, const Sett
     if (usePalette) cue.CH.ECP = palette;
     if (WRITECUE(st, name, cue.CH)) ++written;
   }
-  st.ui().message(std::to_string(cueNames.size()) + " items processed!");
+  st.ui().message(std::to_string(written) + " items processed!");
   return written;
 }
 
@@ -93,8 +93,7 @@ void registerVisualizationCommands(CommandRegistry& registry) {
                   return t;
                 },
                 [](AppState& st, JobContext&, const CommandInput& in) {
-                  APPLYCUEP(st, in.a, in.settings);
-                  return true;
+                  return APPLYCUEP(st, in.a, in.settings) > 0 || in.a.empty();
                 }});
 }
 

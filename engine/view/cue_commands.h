@@ -23,7 +23,8 @@ int WAVES2CUES(AppState& st, JobContext& job, const std::vector<std::string>& au
 
 // Applies "Visualization Profile" (a ".visp" name) and/or "Color Palette" (a
 // ".colp" name) of the table to every listed visualization file; "No change"
-// skips one. Ends with "<n> items processed!". Returns the number written; a
+// skips one. Ends with "<n> items processed!", n the number written, which is
+// returned (the command is false when the list was not empty and n is 0); a
 // profile that exists but cannot be read or is shorter than its record says
 // "File read error! NAME" and nothing is written.
 int APPLYCUEP(AppState& st, const std::vector<std::string>& cueNames, const SettingsTable& settings);

@@ -4,6 +4,7 @@
 
 #include "batch/all_commands.h"
 #include "commands/registry.h"
+#include "database/annotation_tables.h"
 #include "database/unite.h"
 #include "project/project.h"
 #include "scripted_ui.h"
@@ -96,6 +97,26 @@ TEST_F(DatasetFixture, UniteStopsOnCancelEscapeOrMissingTable) {
   ui.inputs.push_back("United.csv");
   EXPECT_FALSE(UNITEFLA(st, {"Terminal-Annotations\\a.csv", "Terminal-Annotations\\missing.csv"}));
   EXPECT_FALSE(fs::exists(annotations() + "United.csv"));
+
+  // Something that is not a table stops the command before anything is written.
+  tmp.write("P/Annotations/Terminal-Annotations/noise.csv", std::string("\x7f\x00\x13binary", 9));
+  ui.messages.clear();
+  ui.inputs.push_back("United.csv");
+  EXPECT_FALSE(UNITEFLA(st, {"Terminal-Annotations\\a.csv", "Terminal-Annotations\\noise.csv"}));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Not an annotation table: Terminal-Annotations\\noise.csv"});
+  EXPECT_FALSE(fs::exists(annotations() + "United.csv"));
+
+  // A predicate table among terminal tables is left out by name.
+  ASSERT_TRUE(writeTextLines(annotations() + "Predicate-Annotations/p.csv", {PISRROWHEADER()}));
+  ui.messages.clear();
+  ui.inputs.push_back("United.csv");
+  EXPECT_TRUE(
+      UNITEFLA(st, {"Terminal-Annotations\\a.csv", "Predicate-Annotations\\p.csv", "Terminal-Annotations\\b.csv"}));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Not the same kind of table as Terminal-Annotations\\a.csv: "
+                                                  "Predicate-Annotations\\p.csv is left out."});
+  auto lines = readTextLines(annotations() + "United.csv");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(lines->size(), 5u);
 }
 
 TEST(Registry, UniteDatasetsIsRegisteredOnAllDatasets) {

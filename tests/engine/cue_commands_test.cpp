@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "batch/all_commands.h"
 #include "database/annotation_tables.h"
 #include "demo/demo_project.h"
 #include "files/object_files.h"
@@ -55,11 +57,11 @@ TEST_F(CueCommandsTest, RefusesWithoutInitProfile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(st.GPR.CUEDIR.str()), {}), 1);  // the demo .vis only
 }
 
-TEST_F(CueCommandsTest, AppliesAPaletteAndCountsTheList) {
+TEST_F(CueCommandsTest, AppliesAPaletteAndCountsWhatWasWritten) {
   ASSERT_EQ(WAVES2CUES(st, job, files), 3);
   SettingsTable t{{"Visualization Profile", "No change", {}}, {"Color Palette", "Hot", {}}};
   EXPECT_EQ(APPLYCUEP(st, {"Soundscapes\\Dawn Chorus.vis", "Soundscapes\\Missing.vis"}, t), 1);
-  EXPECT_EQ(ui.messages.back(), "2 items processed!");
+  EXPECT_EQ(ui.messages.back(), "1 items processed!");  // Missing.vis was not
   TCUE changed, untouched;
   ASSERT_TRUE(READCUE(st, "Soundscapes\\Dawn Chorus.vis", changed));
   ASSERT_TRUE(READCUE(st, "Soundscapes\\Night Pond.vis", untouched));
@@ -67,6 +69,19 @@ TEST_F(CueCommandsTest, AppliesAPaletteAndCountsTheList) {
   ASSERT_TRUE(READECP(st, "Hot.colp", hot));
   EXPECT_EQ(changed.CH.ECP, hot);
   EXPECT_NE(untouched.CH.ECP, hot);
+
+  // Nothing processed: the command is false, so a batch run ends with status 1.
+  std::string vis = stridula::testing::readFileBytes(st.GPR.CUEDIR.str() + "Soundscapes/Night Pond.vis");
+  vis.resize(100);
+  std::ofstream(st.GPR.CUEDIR.str() + "Soundscapes/Night Pond.vis", std::ios::binary | std::ios::trunc) << vis;
+  const auto* cmd = commandRegistry().find("Apply Profile to Visualizations");
+  ASSERT_NE(cmd, nullptr);
+  CommandInput in;
+  in.a = {"Soundscapes\\Night Pond.vis"};
+  in.settings = t;
+  ui.messages.clear();
+  EXPECT_FALSE(cmd->run(st, job, in));
+  EXPECT_EQ(ui.messages.back(), "0 items processed!");
 }
 
 }  // namespace

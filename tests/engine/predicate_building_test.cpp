@@ -286,7 +286,7 @@ TEST_F(PredicateBuildingFixture, ProfilesChangeTolerancesAndColoursOnlyWhenChose
     SettingsTable s{{"Visualization Profile", c.visualizationProfile, {}},
                     {"Predicate Profile", c.predicateProfile, {}}};
     ASSERT_TRUE(APPLYPREDP(st, {"pair.prd", "missing.prd"}, s));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"2 items processed!"}) << label;
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"1 items processed!"}) << label;  // missing.prd is not
     TPREDICATE p;
     ASSERT_TRUE(READPREDICATE(st, "pair.prd", p));
     EXPECT_DOUBLE_EQ(p.PH.PTTOL, c.pttol) << label;

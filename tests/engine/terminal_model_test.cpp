@@ -545,7 +545,7 @@ TEST_F(TerminalFiles, ApplyProfileRewritesTerminalsWithNewPoints) {
   in.settings = settings;
   JobContext job(st);
   ASSERT_TRUE(cmd->run(st, job, in));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{"3 items processed!"});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"2 items processed!"});  // notes.txt is not a terminal
   TTERMINAL after;
   ASSERT_TRUE(READTERMINAL(st, "sub\\b.trm", "FLC", after));
   EXPECT_DOUBLE_EQ(after.MH.THP, 60);
