@@ -44,7 +44,7 @@ mkdir -p "$TMPDIR" "$out/logs"
 
 # What a failed run found, from its log.
 finding() {
-  grep -m1 -oE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [A-Za-z -]+|runtime error: .*' "$1" ||
+  grep -m1 -oE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer): [a-z-]+( signal| memory leaks)?( \(malloc\([0-9]+\)\))?|runtime error: .*' "$1" ||
     echo "see $1"
 }
 
