@@ -158,7 +158,19 @@ bool OPENPROJECTQ(AppState& st, const std::string& projectFile) {
   SETPRJDIRS(st);
   announceOpen(st);
   if (!LOADVLE(st)) INITVLE(st);
-  if (!LOADCALSETTINGS(st)) INITCALSETTINGS(st);
+  // A missing calibration file is created; one that is there but cannot be
+  // used is left as it is (opening a project changes none of its files) and
+  // calibration is off until it is set again.
+  if (!LOADCALSETTINGS(st)) {
+    if (!FILEEXISTS(joinPath(st.GPR.SETDIR.str(), kCalibrationSettingsFile))) {
+      INITCALSETTINGS(st);
+    } else {
+      st.GCF1.clear();
+      st.GCF2.clear();
+      st.calibrationEnabled = false;
+      st.GCCAL = kDefaultCalibration;
+    }
+  }
   return true;
 }
 
@@ -168,8 +180,6 @@ bool CLOSEPROJECT(AppState& st) {
   st.GCUE.reset();
   st.GTMA.reset();
   st.GPMA.reset();
-  std::error_code ec;
-  fs::remove(joinPath(st.GPR.WAVEDIR.str(), kPlaybackScratchFile), ec);
   if (st.hooks.projectClosed) st.hooks.projectClosed();
   st.GPR.OPEN = false;
   if (st.manualAnnotationKeys != st.manualAnnotationKeysStored) SAVEVLE(st);

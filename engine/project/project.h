@@ -14,7 +14,6 @@ namespace stridula {
 
 inline constexpr const char* kManualAnnotationsFile = "Manual Annotations Names.tab";
 inline constexpr const char* kCalibrationSettingsFile = "csettings.inf";
-inline constexpr const char* kPlaybackScratchFile = "xtmp.wav";
 
 // The raw-audio encodings offered for ".dat" files, in order.
 inline const std::vector<std::string>& rawEncodings() {

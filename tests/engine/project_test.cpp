@@ -146,9 +146,21 @@ TEST_F(ProjectFixture, CalibrationSettingsLoadOnOpen) {
   EXPECT_FALSE(st.calibrationEnabled);
   EXPECT_EQ(st.GCCAL, kDefaultCalibration);
   EXPECT_EQ(stridula::testing::readFileBytes(tmp.dir() + "Crickets/Settings/csettings.inf"), "\r\n\r\n\r\n");
+
+  // A file that is there but cannot be used is left as it is; calibration is off.
+  CLOSEPROJECT(st);
+  const std::string refused = "..\\..\\94dB.wav\r\n\r\n1\r\n";
+  tmp.write("Crickets/Settings/csettings.inf", refused);
+  ASSERT_TRUE(OPENPROJECTQ(st, file));
+  EXPECT_FALSE(st.calibrationEnabled);
+  EXPECT_TRUE(st.GCF1.empty());
+  EXPECT_EQ(stridula::testing::readFileBytes(tmp.dir() + "Crickets/Settings/csettings.inf"), refused);
 }
 
-TEST_F(ProjectFixture, CloseRemovesScratchFileAndSavesKeys) {
+// Closing leaves the audio folder alone: a file named like the playback
+// scratch file there is the user's (a copied project may point at another
+// project's recordings).
+TEST_F(ProjectFixture, CloseSavesKeysAndDeletesNothing) {
   create();
   const std::string scratch = st.GPR.WAVEDIR.str() + "xtmp.wav";
   { std::ofstream(scratch) << "x"; }
@@ -157,7 +169,7 @@ TEST_F(ProjectFixture, CloseRemovesScratchFileAndSavesKeys) {
   st.hooks.closeEditors = [&] { ++closed; };
   EXPECT_TRUE(CLOSEPROJECT(st));
   EXPECT_FALSE(st.GPR.OPEN);
-  EXPECT_FALSE(fs::exists(scratch));
+  EXPECT_TRUE(fs::exists(scratch));
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(stridula::testing::readFileBytes(st.GPR.SETDIR.str() + "Manual Annotations Names.tab"),
             "1=Crickets\\chirp.trm\r\n");
