@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "audio/wave_access.h"
 #include "cli_runner.h"
 #include "core/le.h"
 
@@ -123,15 +124,15 @@ TEST_F(CliTerminal, RefusesBoxesOutsideTheViewAndBadFields) {
   CliRun tooHigh = cut("y.trm", {}, "22100");  // above FMAX
   EXPECT_EQ(tooHigh.status, 1);
   EXPECT_FALSE(stridula::testing::readFileBytes(tmp.dir() + "P/Terminals/x.trm").size());
-  // A box at the end of the recording (861,799 frames): its view runs past the
-  // end, so there is no matrix to cut from.
-  CliRun pastEnd = runStridula(tmp, {"terminal",  "cut",    "--project", srp,       "--audio",  "birds\\spinetail.wav",
-                                     "--t1",      "857000", "--dt",      "4410",    "--ftop",   "10500",
-                                     "--df",      "4000",   "--name",    "end.trm", "--screen", "800x400",
-                                     "--view-t1", "850000", "--view-dt", "20000"});
-  EXPECT_EQ(pastEnd.status, 1);
-  EXPECT_NE(pastEnd.err.find("Audio IO error!"), std::string::npos) << pastEnd.err;
-  EXPECT_FALSE(std::filesystem::exists(tmp.dir() + "P/Terminals/end.trm"));
+  // A recording shorter than the box: there is no matrix to cut from.
+  ASSERT_TRUE(
+      stridula::INITWAVEFILE(tmp.dir() + "P/Waves/short.wav", stridula::canonicalWaveHeader(1, 44100, 1, 16, 1000)));
+  CliRun tooShort =
+      runStridula(tmp, {"terminal", "cut", "--project", srp, "--audio", "short.wav", "--t1", "0", "--dt", "4410",
+                        "--ftop", "10500", "--df", "4000", "--name", "short.trm", "--screen", "800x400"});
+  EXPECT_EQ(tooShort.status, 1);
+  EXPECT_NE(tooShort.err.find("Audio IO error!"), std::string::npos) << tooShort.err;
+  EXPECT_FALSE(std::filesystem::exists(tmp.dir() + "P/Terminals/short.trm"));
 
   EXPECT_EQ(cut("z.trm", {"--set", "ML=3"}).status, 2);
   EXPECT_EQ(cut("z.trm", {"--set", "XINC=0"}).status, 2);
