@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 
 #include "audio/wave_header.h"
 #include "state/app_state.h"
@@ -47,12 +48,9 @@ DateTime FILETIME0(AppState& st, const std::string& audioRel) {
 }
 
 void UPDATESP(AppState& st, ProgressReporter& progress, const std::string& audioRel) {
-  TWH wh;
-  if (!READWH(st, audioRel, wh)) {
-    EEE(st.ui(), "fre");
-    return;
-  }
-  progress.fileDone(audioRel, wh.FSIZE);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(toNativeSeparators(joinPath(st.GPR.WAVEDIR.str(), audioRel)), ec);
+  progress.fileDone(audioRel, ec ? 0 : static_cast<std::int64_t>(size));
 }
 
 }  // namespace stridula

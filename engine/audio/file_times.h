@@ -19,8 +19,9 @@ DateTime FILEWRITETIME(AppState& st, const std::string& audioRel);
 // FILEWRITETIME minus the recording length in whole ms; 0 without a header.
 DateTime FILETIME0(AppState& st, const std::string& audioRel);
 
-// One file of a run is done: reads its header ("fre" and no change when that
-// fails) and adds the file's bytes to the reporter's processed figures.
+// One file of a run is done, whether or not it could be processed (the
+// command has said why it could not): its bytes (0 when it is gone) count into
+// the reporter's processed figures, as WAVESSIZE counted them into the total.
 void UPDATESP(AppState& st, ProgressReporter& progress, const std::string& audioRel);
 
 }  // namespace stridula

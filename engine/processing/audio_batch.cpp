@@ -14,17 +14,23 @@ std::vector<std::string> audioEntries(const std::vector<std::string>& list) {
   return audio;
 }
 
-void forEachAudioFile(AppState& st, JobContext& job, const std::vector<std::string>& files, const std::string& caption,
-                      const std::function<void(const std::string&)>& each) {
+std::size_t forEachAudioFile(AppState& st, JobContext& job, const std::vector<std::string>& files,
+                             const std::string& caption, const std::function<bool(const std::string&)>& each) {
   const std::vector<std::string> audio = audioEntries(files);
   BusyCursor busy(job.ui());
   job.progress().INITSP(audio, caption);
+  std::size_t processed = 0;
   for (const auto& f : audio) {
     job.progress().SHOWCFILE(f);
-    each(f);
+    if (each(f)) ++processed;
     UPDATESP(st, job.progress(), f);
     if (job.stopRequested()) break;
   }
+  return processed;
+}
+
+bool processedAny(std::size_t processed, const std::vector<std::string>& files) {
+  return processed > 0 || audioEntries(files).empty();
 }
 
 }  // namespace stridula

@@ -122,15 +122,17 @@ bool SPLITTRACKS(AppState& st, JobContext& job, const std::vector<std::string>& 
     EEE(st.ui(), "ws");
     return false;
   }
-  forEachAudioFile(st, job, waves, "Separating Tracks...", [&](const std::string& f) {
+  const std::size_t processed = forEachAudioFile(st, job, waves, "Separating Tracks...", [&](const std::string& f) {
     TWH wh;
-    if (!READWH(st, f, wh)) return;
+    if (!READWH(st, f, wh)) return false;
+    bool written = false;
     for (int j = 1; j <= wh.NOC; ++j) {
       const std::string out = folder + EXTRACTCFN(f) + "_Channel" + std::to_string(j) + ".wav";
-      reportOutcome(st, extract(st, f, out, 0, wh.DCSIZE, j, false, nullptr));
+      written = reportOutcome(st, extract(st, f, out, 0, wh.DCSIZE, j, false, nullptr)) || written;
     }
+    return written;
   });
-  return true;
+  return processedAny(processed, waves);
 }
 
 std::optional<std::int64_t> timeOfDayMs(const std::string& text) {
@@ -169,9 +171,9 @@ bool EXTRACTTIMEINTERVALS(AppState& st, JobContext& job, const std::vector<std::
     EEE(st.ui(), "ws");
     return false;
   }
-  forEachAudioFile(st, job, waves, "Extracting...", [&](const std::string& f) {
+  const std::size_t processed = forEachAudioFile(st, job, waves, "Extracting...", [&](const std::string& f) {
     TWH wh;
-    if (!READWH(st, f, wh)) return;
+    if (!READWH(st, f, wh)) return false;
     const DateTime written = FILEWRITETIME(st, f);
     const std::int64_t fstop = roundEven((written - std::floor(written)) * 86400000.0);
     const double perMs = wh.SPS / 1000.0;
@@ -183,10 +185,11 @@ bool EXTRACTTIMEINTERVALS(AppState& st, JobContext& job, const std::vector<std::
       const std::string stored = toStoredSeparators(f);
       const std::string out = folderPart(stored) + "Selected\\" + EXTRACTCFN(stored) + "_" + std::to_string(lt1) + "_" +
                               std::to_string(lt2) + ".wav";
-      EXTRACTWAVEFFT(st, 1.0, 1.0, lt1, lt2, 1, wh, true, false, f, out);
+      return EXTRACTWAVEFFT(st, 1.0, 1.0, lt1, lt2, 1, wh, true, false, f, out);
     }
+    return true;  // read, and outside the interval: nothing to extract
   });
-  return true;
+  return processedAny(processed, waves);
 }
 
 }  // namespace stridula

@@ -48,7 +48,7 @@ bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const
 // "Split Tracks": asks for an output folder (relative to the audio folder,
 // default "Separated Tracks") and writes channel j of every audio file as
 // <folder>\<clean name>_Channel<j>.wav with the source's time. False when
-// cancelled.
+// cancelled, or when there were audio files and not one channel was written.
 bool SPLITTRACKS(AppState& st, JobContext& job, const std::vector<std::string>& waves);
 
 // Milliseconds of the day of "H:MM", "H:MM:SS" or "H:MM:SS.mmm"; nullopt for
@@ -58,7 +58,8 @@ std::optional<std::int64_t> timeOfDayMs(const std::string& text);
 // "Extract Time Intervals from Audio Files": the part of each audio file
 // recorded between "Start Time" and "Stop Time" (times of day; dates are
 // ignored) into <folder of the file>Selected\<clean name>_<LT1>_<LT2>.wav.
-// Times that do not parse report "ws" and nothing is processed.
+// Times that do not parse report "ws" and nothing is processed. False as well
+// when there were audio files and none could be read (or its interval written).
 bool EXTRACTTIMEINTERVALS(AppState& st, JobContext& job, const std::vector<std::string>& waves,
                           const SettingsTable& vle);
 

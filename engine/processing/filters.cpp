@@ -226,8 +226,9 @@ bool FILTERWAVE(AppState& st, const std::string& wave, const TWFP& wfp) {
 
 bool FILTERWAVES(AppState& st, JobContext& job, const std::vector<std::string>& waves, const TWFP& wfp) {
   if (wfp.IL && !QQQ(job.ui(), "fwcfc")) return false;
-  forEachAudioFile(st, job, waves, "Filtering...", [&](const std::string& f) { FILTERWAVE(st, f, wfp); });
-  return true;
+  return processedAny(
+      forEachAudioFile(st, job, waves, "Filtering...", [&](const std::string& f) { return FILTERWAVE(st, f, wfp); }),
+      waves);
 }
 
 void SETOVERWRITEFLAGS(bool overwrite, TWFP& wfp) {

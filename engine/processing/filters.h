@@ -73,6 +73,7 @@ bool FILTERWAVE(AppState& st, const std::string& wave, const TWFP& wfp);
 // The batch loop: asks "fwcfc" first when IL is set (No: nothing happens, false),
 // runs FILTERWAVE on every ".wav"/".dat" entry with the job's progress under
 // "Filtering..." and stops after a file when the job's stop was requested.
+// False as well when there were audio files and none could be filtered.
 bool FILTERWAVES(AppState& st, JobContext& job, const std::vector<std::string>& waves, const TWFP& wfp);
 
 // IL := overwrite, RENAME := true.

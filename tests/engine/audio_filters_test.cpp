@@ -305,7 +305,7 @@ TEST_F(FilterWaveTest, DeclinedOverwriteAndFailedOutputLeaveTheInputAlone) {
   // The output cannot be created (its temporary name is taken by a folder).
   fs::create_directories(path(".a.wav.part/x"));
   ui.answers = {true};
-  EXPECT_TRUE(FADEINWAVES(st, job, {"a.wav"}, vle));
+  EXPECT_FALSE(FADEINWAVES(st, job, {"a.wav"}, vle));  // nothing was written
   EXPECT_EQ(ui.messages.back(), "Audio IO error!");
   EXPECT_EQ(readTrack(st, "a.wav", 1), t);
   EXPECT_EQ(nanosOf(mtimeOf(path("a.wav"))), nanosOf(written));
@@ -330,6 +330,30 @@ TEST_F(FilterWaveTest, BadSettingsProcessNothing) {
   EXPECT_FALSE(FILTERWAVESFFT(st, job, {"a.wav"}, SettingsTable{{"Bottom Frequency Hz", "x", {}}}));
   EXPECT_EQ(ui.messages.back(), "Settings wrong!");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+}
+
+// A run whose every file is refused is a failure; one good file makes it a success.
+TEST_F(FilterWaveTest, ARunThatFilteredNothingFails) {
+  const SettingsTable vle{{"Overwrite files", "FALSE", {}}};
+  ASSERT_TRUE(writeWave(path("a.wav"), 8000, 16, 1, {TLONGINTA(100, 1)}));
+  // A RIFF WAVE of format code 0x55 (MPEG), 8 kHz mono, with an empty data chunk.
+  std::string mpeg = "RIFF";
+  auto le = [&mpeg](std::uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) mpeg += static_cast<char>((v >> (8 * k)) & 0xff);
+  };
+  le(36, 4);
+  mpeg += "WAVEfmt ";
+  le(16, 4), le(0x55, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+  mpeg += "data";
+  le(0, 4);
+  dir.write("mpeg.wav", mpeg);
+  dir.write("text.wav", "not a recording");
+  ui.messages.clear();
+  EXPECT_FALSE(FILTERWAVESDBA(st, job, {"mpeg.wav", "text.wav"}, vle));
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Audio format not supported!", "Wrong file format!"}));
+  EXPECT_FALSE(fs::exists(path("dBA-filtered")));
+  EXPECT_TRUE(FILTERWAVESDBA(st, job, {"mpeg.wav", "a.wav"}, vle));
+  EXPECT_TRUE(fs::exists(path("dBA-filtered/a.wav")));
 }
 
 TEST_F(FilterWaveTest, WaveTimeShiftsBackAcrossMidnightAndAtLowRates) {

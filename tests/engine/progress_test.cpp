@@ -71,22 +71,23 @@ TEST_F(ProgressTest, FiguresFollowTheFilesDone) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(ProgressTest, UnreadableFileReportsAndCountsNothing) {
+// A file the command could not use is still done: its bytes count as they
+// counted into the total, silently (the command said why), so the run ends at
+// 100 %; a file that is gone counts no bytes.
+TEST_F(ProgressTest, UnreadableFilesCountTheirBytesSilently) {
   dir.write("broken.wav", "not a wave file at all");
-  progress.INITSP({"a.wav"}, "Scanning");
-  UPDATESP(st, progress, "a.wav");
-  const ProgressFigures before = progress.figures();
-
+  progress.INITSP({"broken.wav", "missing.wav"}, "Scanning");
+  ui.messages.clear();  // the total reported the missing file
   UPDATESP(st, progress, "missing.wav");
-  EXPECT_EQ(ui.messages, std::vector<std::string>{K2S("fre")});
+  EXPECT_EQ(progress.figures().processedFiles, 1);
+  EXPECT_EQ(progress.figures().processedBytes, 0);
   UPDATESP(st, progress, "broken.wav");
-  EXPECT_EQ(ui.messages.back(), K2S("fre"));
-
+  EXPECT_TRUE(ui.messages.empty());
   const ProgressFigures& f = progress.figures();
-  EXPECT_EQ(f.processedFiles, before.processedFiles);
-  EXPECT_EQ(f.processedBytes, before.processedBytes);
-  EXPECT_EQ(f.percent, before.percent);
-  EXPECT_EQ(f.currentFile, "a.wav");
+  EXPECT_EQ(f.processedFiles, 2);
+  EXPECT_EQ(f.processedBytes, 22);
+  EXPECT_EQ(f.percentText, "100.00 %");
+  EXPECT_EQ(f.currentFile, "broken.wav");
 }
 
 TEST_F(ProgressTest, RunOverNoBytesKeepsPercentAtZero) {
