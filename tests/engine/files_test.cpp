@@ -178,22 +178,32 @@ TEST(FileCopies, DeleteDirRemovesTheTreeSilently) {
 // the name, never a mix or a cut file.
 TEST(AtomicSaves, AWriterKilledAtRandomLeavesTheOldFileOrTheNewOne) {
   stridula::testing::TempDir dir;
-  const std::string path = dir.dir() + "Crickets/chirp.trm";
+  const std::string folder = dir.dir() + "Crickets/";
+  const std::string path = folder + "chirp.trm";
   const std::vector<std::uint8_t> a(300'000, 'A');
   const std::vector<std::uint8_t> b(200'000, 'B');
   ASSERT_TRUE(stridula::replaceFile(path, a));
   std::mt19937 random(20261214);
-  std::uniform_int_distribution<int> delayUs(0, 4000);
-  int sawA = 0, sawB = 0;
+  std::uniform_int_distribution<int> delayUs(0, 20000);
+  int interrupted = 0;  // kills that left a save's temporary file behind
   for (int run = 0; run < 200; ++run) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      stridula::replaceFile(path, b);
+      const char one = 1;
+      if (::write(ready[1], &one, 1) != 1) ::_exit(1);
       for (;;) {
-        stridula::replaceFile(path, b);
         stridula::replaceFile(path, a);
+        stridula::replaceFile(path, b);
       }
     }
+    ::close(ready[1]);
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1) << run;
+    ::close(ready[0]);
     ::usleep(static_cast<useconds_t>(delayUs(random)));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -203,11 +213,13 @@ TEST(AtomicSaves, AWriterKilledAtRandomLeavesTheOldFileOrTheNewOne) {
     const bool isA = now == std::string(a.begin(), a.end());
     const bool isB = now == std::string(b.begin(), b.end());
     ASSERT_TRUE(isA || isB) << "run " << run << ": " << now.size() << " bytes";
-    (isA ? sawA : sawB)++;
+    bool leftOver = false;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.path().filename() != "chirp.trm") leftOver = std::filesystem::remove(e.path());
+    interrupted += leftOver ? 1 : 0;
   }
-  // Both outcomes occur, so the kills did land in the middle of the writes.
-  EXPECT_GT(sawA, 0);
-  EXPECT_GT(sawB, 0);
+  // Kills did land in the middle of saves.
+  EXPECT_GT(interrupted, 0);
 }
 
 // The rename replaces the name: a link in the folder is replaced by a file,
