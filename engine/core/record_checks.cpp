@@ -119,9 +119,12 @@ void checkRectangle(Problems& p, const char* name, std::int32_t left, std::int32
 void checkPoints(Problems& p, const char* list, const TPA& points, std::int32_t declared, const TTERMINAL& t) {
   if (p.ok() && static_cast<std::int64_t>(points.size()) != declared)
     p.fail(std::string(list) + " count", std::to_string(declared), "does not match the points stored");
+  // The field names are put together only for a point that fails.
+  const std::int64_t maxX = t.MH.MW + std::int64_t{1};
   for (const TPF& pt : points) {
     if (!p.ok()) return;
-    p.range(std::string(list) + " X", pt.X, 0, t.MH.MW + std::int64_t{1});
+    if (pt.X >= 0 && pt.X <= maxX && pt.Y >= 0 && pt.Y <= t.CH.BMAX && std::isfinite(pt.Z)) continue;
+    p.range(std::string(list) + " X", pt.X, 0, maxX);
     p.range(std::string(list) + " Y", pt.Y, 0, t.CH.BMAX);
     p.finite(std::string(list) + " Z", pt.Z);
   }
