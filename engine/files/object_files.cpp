@@ -78,6 +78,13 @@ bool readObject(AppState& st, const std::string& path, const std::string& name, 
   return true;
 }
 
+// A name to read must stay inside its folder: "Name not valid: NAME" otherwise.
+bool nameInside(AppState& st, const std::string& name) {
+  if (isContainedName(name)) return true;
+  st.ui().message("Name not valid: " + name);
+  return false;
+}
+
 // A name stored inside an object that must stay inside its folder (an empty
 // name names nothing).
 std::string storedNameProblem(const std::string& what, const std::string& name) {
@@ -95,6 +102,7 @@ bool WRITECUE(AppState& st, const std::string& name, const TCH& ch) {
 }
 
 bool READCUE(AppState& st, const std::string& name, TCUE& cue) {
+  if (!nameInside(st, name)) return false;
   const std::string path = joinPath(st.GPR.CUEDIR.str(), name);
   if (!FILEEXISTS(path)) return false;
   std::vector<std::uint8_t> bytes;
@@ -138,6 +146,7 @@ bool WRITETERMINAL(AppState& st, const std::string& name, TTERMINAL& t) {
 // negative count, or whose records fail terminalProblem is "File read error!
 // NAME"; the terminal is then left as it was.
 bool READTERMINAL(AppState& st, const std::string& name, const std::string& /*location*/, TTERMINAL& t) {
+  if (!nameInside(st, name)) return false;
   const std::string path = joinPath(st.GPR.MODDIR.str(), name);
   if (!FILEEXISTS(path) || !FILEISTERMINAL(name)) return false;
   std::vector<std::uint8_t> bytes;
@@ -197,7 +206,7 @@ bool WRITEPREDICATE(AppState& st, const std::string& name, const TPREDICATE& p) 
 // their folders is "File read error! NAME" and the predicate is left as it was. TIL is emptied: the terminals of the
 // instances are not stored and are loaded by the predicate model.
 bool READPREDICATE(AppState& st, const std::string& name, TPREDICATE& p) {
-  if (!FILEISPREDICATE(name)) return false;
+  if (!FILEISPREDICATE(name) || !nameInside(st, name)) return false;
   const std::string path = joinPath(st.GPR.PREDDIR.str(), name);
   if (!FILEEXISTS(path)) return false;
   std::vector<std::uint8_t> bytes;

@@ -7,8 +7,10 @@
 // may contain sub-folders ("Crickets\chirp1.trm"). Writers create missing
 // folders, replace existing files, set GUPDATE when the file is new, and refuse
 // (message, nothing written, false) a name that would leave its folder.
-// Readers check that the counts a file announces fit its length before they
-// allocate: a short file is "fre" and false.
+// Readers refuse a name that would leave its folder ("Name not valid: NAME",
+// false, nothing opened). They check that the counts a file announces fit its
+// length before they allocate, and the records against core/record_checks.h:
+// such a file is "File read error! NAME: what" and false.
 #include <cstdint>
 #include <string>
 #include <vector>

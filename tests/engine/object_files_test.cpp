@@ -365,6 +365,13 @@ TEST_F(ObjectFilesTest, MissingFilesAndWrongExtensionsAreSilentlyFalse) {
   EXPECT_TRUE(t.NAME.empty());
   EXPECT_TRUE(p.NAME.empty());
 
+  // A name that leaves its folder is refused before anything is opened.
+  writeFile(tmp.dir() + "P/outside.trm", Bytes(632, 0));
+  EXPECT_FALSE(READTERMINAL(st, "..\\outside.trm", "FLC", t));
+  EXPECT_FALSE(READCUE(st, "/etc/x.vis", cue));
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Name not valid: ..\\outside.trm", "Name not valid: /etc/x.vis"}));
+  ui.messages.clear();
+
   // The extension comparison is lower-cased.
   TTERMINAL up = validTerminal();
   ASSERT_TRUE(WRITETERMINAL(st, "UP.TRM", up));
