@@ -8,6 +8,7 @@
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
 #include "cli_commands.h"
+#include "core/record_layout.h"
 #include "npy.h"
 #include "project/project.h"
 #include "spectral/matrix.h"
@@ -28,6 +29,9 @@ Geometry screenGeometry(const Geometry& base, const std::string& screen) {
   std::istringstream in(screen);
   if (!(in >> w >> x >> h) || x != 'x' || w < 10 || h < 10 || !in.eof())
     throw UsageError("--screen needs WxH, e.g. 1420x710");
+  if (w > layout::kMaxColumns || h > layout::kMaxRows)
+    throw UsageError("--screen is at most " + std::to_string(layout::kMaxColumns) + "x" +
+                     std::to_string(layout::kMaxRows));
   g.GX = w;
   g.GY = h;
   return g;
@@ -147,6 +151,17 @@ void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
     if (a->f1 || a->f2) ch.DF = ch.F2 - ch.F1;
     applyViewOptions(a->view, ch);
     AUTOCORRECT(ch, g);
+    // The matrix is held whole before it is written: refuse one beyond half a
+    // gigabyte of cells instead of exhausting the memory.
+    constexpr std::int64_t kMaxMatrixCells = std::int64_t{1} << 27;
+    const std::int64_t cells = std::int64_t{ch.SCRX} * (std::int64_t{ch.BMAX} + 1);
+    if (cells > kMaxMatrixCells) {
+      ui.message("The matrix would hold " + std::to_string(cells) + " cells (" + std::to_string(ch.SCRX) +
+                 " columns by " + std::to_string(ch.BMAX + 1) + " bins); at most " + std::to_string(kMaxMatrixCells) +
+                 ". Choose a narrower picture or a shorter DFT window.");
+      status = 1;
+      return;
+    }
 
     const auto started = std::chrono::steady_clock::now();
     MappedFile audio = MappedFile::openRead(joinPath(st.GPR.WAVEDIR.str(), ch.ROOT.str()));

@@ -206,7 +206,7 @@ std::string terminalProblem(const TTERMINAL& t) {
     if (std::int64_t{t.CH.SCRX} * rows > kMaxModelCells)
       p.fail("model matrix", std::to_string(t.CH.SCRX) + " x " + std::to_string(rows), "too large");
   }
-  p.range("NOM", mh.NOM, 0, INT32_MAX);
+  p.range("NOM", mh.NOM, 0, kMaxMergeCount);
   checkPoints(p, "PP", t.PPA, mh.PP, t);
   checkPoints(p, "NP", t.NPA, mh.NP, t);
   checkPoints(p, "YP", t.YPA, mh.YP, t);
@@ -231,7 +231,7 @@ std::string predicateProblem(const TPREDICATE& pr) {
   checkChannel(p, pr.CH);
   p.realRange("PTTOL", pr.PH.PTTOL, 0, kMaxTimeTolerance);
   p.range("ITOL", pr.PH.ITOL, 0, INT32_MAX);
-  p.range("NOM", pr.PH.NOM, 0, INT32_MAX);
+  p.range("NOM", pr.PH.NOM, 0, kMaxMergeCount);
   p.range("NOK", pr.PH.NOK, 0, kMaxConstituents);
   if (p.ok() && static_cast<std::int64_t>(pr.PISQ.size()) != pr.PH.NOK)
     p.fail("NOK", std::to_string(pr.PH.NOK), "does not match the constituents stored");
@@ -241,7 +241,7 @@ std::string predicateProblem(const TPREDICATE& pr) {
     const std::string name = "constituent " + std::to_string(i + 1);
     checkBox(p, name, k.ICOO, true);
     p.range(name + " TRELATIVE", k.PCI.TRELATIVE, -kMaxInstanceFrames, kMaxInstanceFrames);
-    p.range(name + " NOM", k.PCI.NOM, 0, INT32_MAX);
+    p.range(name + " NOM", k.PCI.NOM, 0, kMaxMergeCount);
   }
   if (p.ok()) checkTree(p, pr.PISQ);
   return p.take();

@@ -41,7 +41,7 @@ std::string boxProblem(const TICOO& box);
 std::string predicateProfileProblem(const TPH& ph);
 
 // A whole predicate: its channel and header (NOK equal to the constituents,
-// at most kMaxConstituents; NOM not negative), boxes with starts and
+// at most kMaxConstituents; NOM 0 .. kMaxMergeCount), boxes with starts and
 // durations within +-kMaxInstanceFrames and finite frequencies, and a tree: every ID non-empty and
 // unique, every PARENT empty or the ID of another constituent, no cycle, no
 // chain deeper than kMaxPredicateDepth.

@@ -28,12 +28,13 @@ inline constexpr std::int32_t kMaxColumns = 1 << 17;      // TCH.SCRX: picture c
 inline constexpr std::int32_t kMaxRows = 1 << 15;         // TCH.SCRY: picture rows
 inline constexpr std::int32_t kMaxWindow = 1 << 20;       // TCH.DFTWW, BWW, IWW, WW: frames
 inline constexpr std::int32_t kMaxBins = kMaxWindow / 2;  // TCH.BMAX, HFB, LFB, DB
-inline constexpr std::int32_t kMaxChannels = 65535;       // TCH.CCH, TWH.NOC
+inline constexpr std::int32_t kMaxChannels = 1024;        // TCH.CCH, TWH.NOC
+inline constexpr std::int32_t kMaxMergeCount = 1 << 30;   // TMH.NOM, TPH.NOM, TPCI.NOM
 inline constexpr std::int64_t kMaxFrames = 1LL << 40;     // TCH.T1, DT, SDT, TWH.DCSIZE
 // Palette positions and widths (TECP) on the colour index scale.
 inline constexpr std::int32_t kMaxPaletteValue = 1 << 24;
 // A terminal's model matrix: SCRX columns by max(SCRY, BMAX + 1) bins.
-inline constexpr std::int64_t kMaxModelCells = 1LL << 26;
+inline constexpr std::int64_t kMaxModelCells = 1LL << 24;
 // Radii, steps and the smoothing width of a terminal header: at most the
 // picture they apply to.
 inline constexpr std::int32_t kMaxTerminalReach = kMaxColumns;

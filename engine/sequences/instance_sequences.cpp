@@ -171,8 +171,9 @@ TISQ GETISQ(AppState& st, const std::string& name) {
 void NORMALIZETIMEISQ(TISQ& isq) {
   if (isq.empty()) return;
   SORTISQBYTIME(isq);
-  const std::int32_t first = isq.front().ICOO.T1;
-  for (TTINST& t : isq) t.ICOO.T1 -= first;
+  const std::int64_t first = isq.front().ICOO.T1;
+  // The earliest start becomes 0; a span longer than 32 bits stops at the end.
+  for (TTINST& t : isq) t.ICOO.T1 = static_cast<std::int32_t>(std::min<std::int64_t>(t.ICOO.T1 - first, INT32_MAX));
 }
 
 void NORMALIZETIMEISQSET(TISQSET& set) {

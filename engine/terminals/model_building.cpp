@@ -116,9 +116,12 @@ int CLONETERMINAL(AppState& st, const TTERMINAL& t, const std::string& outFolder
   for (std::int64_t top = copy.MH.ST; B2F(static_cast<double>(top), copy.CH) <= fmax && copies <= kMaxClones;
        top += step)
     ++copies;
-  if (copies > kMaxClones) {
-    st.ui().message("Too many copies of " + t.NAME + ": more than " + std::to_string(kMaxClones) +
-                    " would be written. Choose a smaller overlap or a narrower band.");
+  const std::int64_t bytesPerCopy =
+      static_cast<std::int64_t>(kTerminalFileHeader + 16 * (t.PPA.size() + t.NPA.size() + t.YPA.size()));
+  if (copies > kMaxClones || copies * bytesPerCopy > kMaxCloneBytes) {
+    st.ui().message("Too many copies of " + t.NAME + ": more than " + std::to_string(kMaxClones) + " files or " +
+                    std::to_string(kMaxCloneBytes >> 20) +
+                    " MB would be written. Choose a smaller overlap or a narrower band.");
     return 0;
   }
 

@@ -34,10 +34,11 @@ void SETTENVIRONMENT(TTERMINAL& t, int binShift, double frequencyShift);
 // shifted up by one step while B2F(ST) <= fmax. Each copy is named outFolder +
 // the folder part of t's name + t's base name without extension + B2F(SB)
 // rounded in six characters + "Hz.trm". Copies are written only when the
-// channel's F1 >= 0 and F2 <= WH.FMAX. More than kMaxClones copies are
-// refused with "Too many copies of NAME: …" and nothing is written. Returns
+// channel's F1 >= 0 and F2 <= WH.FMAX. More than kMaxClones copies, or more
+// than kMaxCloneBytes in all, are refused with "Too many copies of NAME: …" and nothing is written. Returns
 // the number written.
 inline constexpr std::int64_t kMaxClones = 1000;
+inline constexpr std::int64_t kMaxCloneBytes = std::int64_t{256} << 20;
 int CLONETERMINAL(AppState& st, const TTERMINAL& t, const std::string& outFolder, double fmax, double fmin,
                   double ovlp);
 // "Clone Terminals": reads "Top Frequency Hz", "Bottom Frequency Hz" and "%

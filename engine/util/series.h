@@ -4,17 +4,21 @@
 // value within 1e-9 above smax still counts, so 0.1 .. 0.3 step 0.1 gives
 // three values although 0.1 + 0.1 + 0.1 exceeds 0.3 in floating point. The
 // first value always runs; an incr of 0 or less gives the first value only.
+// A bound that is not a number ends the series after its first value, and
+// no series is longer than kMaxThresholds values.
 #include <vector>
 
 namespace stridula {
+
+inline constexpr long kMaxThresholds = 1000;
 
 inline std::vector<double> thresholdSeries(double smin, double smax, double incr) {
   constexpr double kTolerance = 1e-9;
   std::vector<double> out{smin};
   if (!(incr > 0)) return out;
-  for (long n = 1;; ++n) {
+  for (long n = 1; n < kMaxThresholds; ++n) {
     const double s = smin + static_cast<double>(n) * incr;
-    if (s > smax + kTolerance) break;
+    if (!(s <= smax + kTolerance)) break;
     out.push_back(s);
   }
   return out;

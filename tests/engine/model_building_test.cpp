@@ -107,8 +107,8 @@ TEST_F(BuildingFixture, CloneStepsByTheOverlapOfTheEnvironmentHeight) {
   ui.messages.clear();
   EXPECT_EQ(CLONETERMINAL(st, fine, "Fine\\", 24000, 0, 100), 0);
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Too many copies of " + t.NAME +
-                                                  ": more than 1000 would be written. Choose a smaller overlap or a "
-                                                  "narrower band."});
+                                                  ": more than 1000 files or 256 MB would be written. Choose a "
+                                                  "smaller overlap or a narrower band."});
   EXPECT_TRUE(filesBelow(terminals() + "Fine").empty());
 }
 
