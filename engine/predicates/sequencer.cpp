@@ -5,6 +5,9 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "audio/wave_header.h"
 #include "commands/registry.h"
@@ -133,16 +136,101 @@ TISQ TUPLE(std::int32_t i, std::int32_t n, const TISQ& isq, const TIFS& ifs) {
   return run;
 }
 
+namespace {
+
+// A sequence being grown by CONNECTTUPLES, with the keys and starts of its
+// instances so that joining a tuple costs about the tuple, not the sequence.
+// While every start in the sequence differs, the union CONNECTISQ would sort is
+// the sequence with the tuple's new instances put at their places; as soon as
+// two starts are equal (where the order of a sort is not unique) it joins with
+// CONNECTISQ itself.
+class GrowingSequence {
+ public:
+  explicit GrowingSequence(TISQ first) : isq_(std::move(first)) { index(); }
+
+  // CONNECTISQ(a, isq_), same result.
+  bool join(const TISQ& a) {
+    if (!distinct_) return rejoin(a);
+    if (a.empty() || isq_.empty()) return false;
+    if (isq_.back().ICOO.T1 < a.front().ICOO.T1 || isq_.back().WAVE != a.front().WAVE) return false;
+    std::vector<const TTINST*> fresh;
+    bool shared = false;
+    std::unordered_set<std::string> keysOfA;
+    for (const TTINST& t : a) {
+      if (!keysOfA.insert(key(t)).second) return rejoin(a);  // a repeats an instance
+      if (!keys_.count(key(t))) {
+        fresh.push_back(&t);
+        continue;
+      }
+      // The union keeps a's copy of a shared instance: the fast way holds only
+      // while both copies are the same.
+      if (!sameInstance(at(t.ICOO.T1), t)) return rejoin(a);
+      shared = true;
+    }
+    if (!shared) return false;
+    std::unordered_set<std::int32_t> freshStarts;
+    for (const TTINST* t : fresh)
+      if (starts_.count(t->ICOO.T1) || !freshStarts.insert(t->ICOO.T1).second) return rejoin(a);
+    for (const TTINST* t : fresh) {
+      const auto at = std::upper_bound(isq_.begin(), isq_.end(), t->ICOO.T1,
+                                       [](std::int32_t v, const TTINST& e) { return v < e.ICOO.T1; });
+      isq_.insert(at, *t);
+      keys_.insert(key(*t));
+      starts_.insert(t->ICOO.T1);
+    }
+    return true;
+  }
+
+  TISQ take() { return std::move(isq_); }
+
+ private:
+  // The instance of the sequence that starts at t1 (starts are distinct).
+  const TTINST* at(std::int32_t t1) const {
+    const auto i =
+        std::lower_bound(isq_.begin(), isq_.end(), t1, [](const TTINST& e, std::int32_t v) { return e.ICOO.T1 < v; });
+    return i != isq_.end() && i->ICOO.T1 == t1 ? &*i : nullptr;
+  }
+  static bool sameInstance(const TTINST* x, const TTINST& y) {
+    return x && x->WAVE == y.WAVE && x->CCH == y.CCH && x->TRMNAME == y.TRMNAME && x->SIM == y.SIM &&
+           x->ICOO == y.ICOO && x->PCI.ID.raw == y.PCI.ID.raw && x->PCI.PARENT.raw == y.PCI.PARENT.raw &&
+           x->PCI.VMODE == y.PCI.VMODE && x->PCI.STATE == y.PCI.STATE && x->PCI.VISIBLE == y.PCI.VISIBLE &&
+           x->PCI.OP == y.PCI.OP && x->PCI.NOM == y.PCI.NOM && x->PCI.TRELATIVE == y.PCI.TRELATIVE;
+  }
+  static std::string key(const TTINST& t) { return t.WAVE + '\0' + t.TRMNAME + '\0' + std::to_string(t.ICOO.T1); }
+  void index() {
+    keys_.clear();
+    starts_.clear();
+    distinct_ = true;
+    for (std::size_t i = 0; i < isq_.size(); ++i) {
+      keys_.insert(key(isq_[i]));
+      distinct_ = starts_.insert(isq_[i].ICOO.T1).second && distinct_;
+      if (i > 0 && isq_[i].ICOO.T1 < isq_[i - 1].ICOO.T1) distinct_ = false;  // not in time order
+    }
+  }
+  bool rejoin(const TISQ& a) {
+    if (!CONNECTISQ(a, isq_)) return false;
+    index();
+    return true;
+  }
+
+  TISQ isq_;
+  std::unordered_set<std::string> keys_;
+  std::unordered_set<std::int32_t> starts_;
+  bool distinct_ = true;
+};
+
+}  // namespace
+
 TISQSET CONNECTTUPLES(const TISQSET& tuples) {
   TISQSET connected;
   if (tuples.size() < 2) return connected;
   TISQSET remaining = tuples;
   while (!remaining.empty()) {
-    TISQ sequence = remaining.front();
+    GrowingSequence sequence(std::move(remaining.front()));
     TISQSET next;
     for (std::size_t j = 1; j < remaining.size(); ++j)
-      if (!CONNECTISQ(remaining[j], sequence)) next.push_back(std::move(remaining[j]));
-    connected.push_back(std::move(sequence));
+      if (!sequence.join(remaining[j])) next.push_back(std::move(remaining[j]));
+    connected.push_back(sequence.take());
     remaining = std::move(next);
   }
   return connected;

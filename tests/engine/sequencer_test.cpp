@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <tuple>
 
 #include "audio/wave_access.h"
@@ -159,6 +160,52 @@ TEST(Sequencer, TuplesAndConnectionInOnePassPerSequence) {
   // [a, b] shares nothing with [c, d] when it is tried; it is not retried
   // after [b, c] has joined, and makes a sequence of its own.
   EXPECT_EQ(startsOf(CONNECTTUPLES({{c, d}, {a, b}, {b, c}})), (Starts{{10, 20, 30}, {0, 10}}));
+}
+
+// Joining tuples into sequences gives what uniting them one by one with
+// CONNECTISQ gives, on random tables that include equal starts, repeated rows
+// and rows of the same start that differ in other fields.
+TEST(Sequencer, ConnectedTuplesEqualOneByOneUnions) {
+  auto reference = [](const TISQSET& tuples) {
+    TISQSET connected;
+    if (tuples.size() < 2) return connected;
+    TISQSET remaining = tuples;
+    while (!remaining.empty()) {
+      TISQ sequence = remaining.front();
+      TISQSET next;
+      for (std::size_t j = 1; j < remaining.size(); ++j)
+        if (!CONNECTISQ(remaining[j], sequence)) next.push_back(remaining[j]);
+      connected.push_back(sequence);
+      remaining = next;
+    }
+    return connected;
+  };
+  auto fields = [](const TISQSET& set) {
+    std::vector<std::vector<std::string>> out;
+    for (const TISQ& isq : set) {
+      out.emplace_back();
+      for (const TTINST& t : isq)
+        out.back().push_back(t.TRMNAME + "@" + std::to_string(t.ICOO.T1) + "~" + std::to_string(t.SIM));
+    }
+    return out;
+  };
+  std::mt19937 random(42);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const bool ties = round % 2 == 1;  // odd rounds: few distinct starts
+    std::uniform_int_distribution<int> start(0, ties ? 30 : 100000), name(0, 2), step(1, 3);
+    TISQ isq;
+    for (int i = 0; i < 60; ++i) {
+      TTINST t = at(start(random));
+      t.TRMNAME = std::string(1, static_cast<char>('a' + name(random)));
+      t.SIM = name(random) * 0.25;
+      isq.push_back(t);
+    }
+    std::sort(isq.begin(), isq.end(), [](const TTINST& x, const TTINST& y) { return x.ICOO.T1 < y.ICOO.T1; });
+    TISQSET tuples;
+    for (std::size_t i = 0; i + 3 < isq.size(); ++i) tuples.push_back({isq[i], isq[i + step(random)]});
+    EXPECT_EQ(fields(CONNECTTUPLES(tuples)), fields(reference(tuples)));
+  }
 }
 
 TEST(Sequencer, CleaningByLengthAndByCommonParts) {
