@@ -42,9 +42,6 @@ bool readReal(const std::string& text, double& out, std::string& error) {
   return true;
 }
 
-// A stored name that would take a reader or writer out of its folder.
-bool leavesFolder(const std::string& name) { return !name.empty() && !isContainedName(name); }
-
 // What the fields of a row give must be usable: names inside their folders, a
 // channel number, a finite similarity and a box within the limits.
 bool instanceFieldsUsable(const std::string& wave, std::int32_t cch, const std::string& classifier, double sim,

@@ -49,13 +49,23 @@ std::string getEntryName(std::span<const std::uint8_t> in) {
   return std::string(reinterpret_cast<const char*>(in.data() + 1), len);
 }
 
+// A name to read or write must stay inside its folder: "Name not valid: NAME"
+// otherwise.
+bool nameInside(AppState& st, const std::string& name) {
+  if (isContainedName(name)) return true;
+  st.ui().message("Name not valid: " + name);
+  return false;
+}
+
+// A name stored inside an object that must stay inside its folder.
+std::string storedNameProblem(const std::string& what, const std::string& name) {
+  return leavesFolder(name) ? what + " \"" + name + "\" leaves its folder" : std::string();
+}
+
 // Writes an object file below folder; refuses names that leave the folder.
 bool writeObject(AppState& st, const std::string& folder, const std::string& name,
                  const std::vector<std::uint8_t>& bytes) {
-  if (!isContainedName(name)) {
-    st.ui().message("Name not valid: " + name);
-    return false;
-  }
+  if (!nameInside(st, name)) return false;
   const std::string path = joinPath(folder, name);
   bool existed = false;
   if (!replaceFile(path, bytes, &existed)) {
@@ -76,19 +86,6 @@ bool readFailed(AppState& st, const std::string& name, const std::string& proble
 bool readObject(AppState& st, const std::string& path, const std::string& name, std::vector<std::uint8_t>& bytes) {
   if (!readWholeFile(path, bytes)) return readFailed(st, name);
   return true;
-}
-
-// A name to read must stay inside its folder: "Name not valid: NAME" otherwise.
-bool nameInside(AppState& st, const std::string& name) {
-  if (isContainedName(name)) return true;
-  st.ui().message("Name not valid: " + name);
-  return false;
-}
-
-// A name stored inside an object that must stay inside its folder (an empty
-// name names nothing).
-std::string storedNameProblem(const std::string& what, const std::string& name) {
-  return name.empty() || isContainedName(name) ? std::string() : what + " \"" + name + "\" leaves its folder";
 }
 
 }  // namespace

@@ -157,8 +157,9 @@ class GrowingSequence {
     bool shared = false;
     std::unordered_set<std::string> keysOfA;
     for (const TTINST& t : a) {
-      if (!keysOfA.insert(key(t)).second) return rejoin(a);  // a repeats an instance
-      if (!keys_.count(key(t))) {
+      const std::string k = instanceKey(t);
+      if (!keysOfA.insert(k).second) return rejoin(a);  // a repeats an instance
+      if (!keys_.count(k)) {
         fresh.push_back(&t);
         continue;
       }
@@ -175,7 +176,7 @@ class GrowingSequence {
       const auto at = std::upper_bound(isq_.begin(), isq_.end(), t->ICOO.T1,
                                        [](std::int32_t v, const TTINST& e) { return v < e.ICOO.T1; });
       isq_.insert(at, *t);
-      keys_.insert(key(*t));
+      keys_.insert(instanceKey(*t));
       starts_.insert(t->ICOO.T1);
     }
     return true;
@@ -196,13 +197,12 @@ class GrowingSequence {
            x->PCI.VMODE == y.PCI.VMODE && x->PCI.STATE == y.PCI.STATE && x->PCI.VISIBLE == y.PCI.VISIBLE &&
            x->PCI.OP == y.PCI.OP && x->PCI.NOM == y.PCI.NOM && x->PCI.TRELATIVE == y.PCI.TRELATIVE;
   }
-  static std::string key(const TTINST& t) { return t.WAVE + '\0' + t.TRMNAME + '\0' + std::to_string(t.ICOO.T1); }
   void index() {
     keys_.clear();
     starts_.clear();
     distinct_ = true;
     for (std::size_t i = 0; i < isq_.size(); ++i) {
-      keys_.insert(key(isq_[i]));
+      keys_.insert(instanceKey(isq_[i]));
       distinct_ = starts_.insert(isq_[i].ICOO.T1).second && distinct_;
       if (i > 0 && isq_[i].ICOO.T1 < isq_[i - 1].ICOO.T1) distinct_ = false;  // not in time order
     }

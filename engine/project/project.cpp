@@ -14,7 +14,16 @@
 namespace fs = std::filesystem;
 
 namespace stridula {
+
 namespace {
+
+// No calibration recordings, calibration off, the default factor (in memory).
+void calibrationOff(AppState& st) {
+  st.GCF1.clear();
+  st.GCF2.clear();
+  st.calibrationEnabled = false;
+  st.GCCAL = kDefaultCalibration;
+}
 
 // Longest subfolder name derived from PRJDIR; the folder fields hold at most 255
 // characters, so a project folder must leave room for it.
@@ -162,14 +171,10 @@ bool OPENPROJECTQ(AppState& st, const std::string& projectFile) {
   // used is left as it is (opening a project changes none of its files) and
   // calibration is off until it is set again.
   if (!LOADCALSETTINGS(st)) {
-    if (!FILEEXISTS(joinPath(st.GPR.SETDIR.str(), kCalibrationSettingsFile))) {
+    if (FILEEXISTS(joinPath(st.GPR.SETDIR.str(), kCalibrationSettingsFile)))
+      calibrationOff(st);
+    else
       INITCALSETTINGS(st);
-    } else {
-      st.GCF1.clear();
-      st.GCF2.clear();
-      st.calibrationEnabled = false;
-      st.GCCAL = kDefaultCalibration;
-    }
   }
   return true;
 }
@@ -260,10 +265,7 @@ bool LOADVLE(AppState& st) {
 }
 
 bool INITCALSETTINGS(AppState& st) {
-  st.GCF1.clear();
-  st.GCF2.clear();
-  st.calibrationEnabled = false;
-  st.GCCAL = kDefaultCalibration;
+  calibrationOff(st);
   return writeTextLines(joinPath(st.GPR.SETDIR.str(), kCalibrationSettingsFile), {"", "", ""});
 }
 

@@ -77,14 +77,6 @@ bool EQUALINST(const TTINST& a, const TTINST& b) {
   return a.WAVE == b.WAVE && a.TRMNAME == b.TRMNAME && a.ICOO.T1 == b.ICOO.T1;
 }
 
-bool MEMBERI(const TTINST& e, const TISQ& isq) {
-  return std::any_of(isq.begin(), isq.end(), [&](const TTINST& t) { return EQUALINST(e, t); });
-}
-
-namespace {
-
-// The fields EQUALINST compares, as one key, so that membership in a whole
-// sequence is a hash lookup instead of a walk.
 std::string instanceKey(const TTINST& t) {
   std::string key = t.WAVE;
   key += '\0';
@@ -93,6 +85,12 @@ std::string instanceKey(const TTINST& t) {
   key += std::to_string(t.ICOO.T1);
   return key;
 }
+
+bool MEMBERI(const TTINST& e, const TISQ& isq) {
+  return std::any_of(isq.begin(), isq.end(), [&](const TTINST& t) { return EQUALINST(e, t); });
+}
+
+namespace {
 
 std::unordered_set<std::string> instanceKeys(const TISQ& isq) {
   std::unordered_set<std::string> keys;

@@ -29,6 +29,9 @@ std::int32_t ISQFBOTT(const TISQ& isq);   // T1 of the first instance with the s
 
 // --- membership and set operations ---------------------------------------------
 
+// The fields EQUALINST compares, as one text: equal keys mean equal
+// instances, so membership in a whole sequence can be a hash lookup.
+std::string instanceKey(const TTINST& t);
 // Same WAVE, same TRMNAME and same ICOO.T1; nothing else is compared.
 bool EQUALINST(const TTINST& a, const TTINST& b);
 bool MEMBERI(const TTINST& e, const TISQ& isq);

@@ -46,6 +46,8 @@ bool isContainedName(std::string_view relName) {
   return true;
 }
 
+bool leavesFolder(std::string_view storedName) { return !storedName.empty() && !isContainedName(storedName); }
+
 std::string relativeName(std::string_view folder, std::string_view absPath) {
   const std::string f = withTrailingSeparator(folder);
   const std::string p = toNativeSeparators(absPath);

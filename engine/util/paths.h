@@ -24,6 +24,9 @@ std::string withTrailingSeparator(std::string_view folder);
 // True when a relative name stays inside its folder: not empty, not absolute
 // (no leading separator, no drive letter) and no ".." segment.
 bool isContainedName(std::string_view relName);
+// A name stored in a file or table that would lead out of its folder: not
+// empty and not contained (an empty stored name names nothing).
+bool leavesFolder(std::string_view storedName);
 
 // Relative stored name of an absolute path below a folder, "\"-separated;
 // empty when the path is not below the folder.

@@ -1,5 +1,5 @@
 #pragma once
-// What every reader harness shares: a UI that nobody answers, and one private
+// What every reader harness shares: the engine's NullUI (nobody answers), and one private
 // project per harness process in which each input is written as a file before
 // a reader opens it.
 //
@@ -18,26 +18,6 @@
 #include "ui/ui.h"
 
 namespace stridula::fuzzing {
-
-// Drops every message and error, answers every question No, cancels every
-// input box, file dialog and folder browser; cursor, progress and events do
-// nothing.
-class SilentUI : public UI {
- public:
-  void message(const std::string&) override {}
-  void error(const std::string&) override {}
-  bool question(const std::string&) override { return false; }
-  std::optional<std::string> inputText(const std::string&, const std::string&, const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> chooseFile(const FileDialogSpec&) override { return std::nullopt; }
-  std::string chooseFolder(const std::string&, const std::string&) override { return {}; }
-  void setCursor(char) override {}
-  void showProgress(const ProgressFigures&) override {}
-  void processEvents() override {}
-  void openInFileManager(const std::string&) override {}
-  void openUrl(const std::string&) override {}
-};
 
 class FuzzProject {
  public:
@@ -64,7 +44,7 @@ class FuzzProject {
   ~FuzzProject();
 
   std::string root_;  // the stridula-fuzz-XXXXXX folder
-  SilentUI ui_;
+  NullUI ui_;         // drops messages, answers No, cancels every box and dialog
   AppState state_{ui_};
   TPROJECT baseline_;
   Hooks baselineHooks_;
