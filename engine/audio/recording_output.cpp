@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "audio/wave_header.h"
 #include "state/app_state.h"
 #include "util/files.h"
+#include "util/messages.h"
 #include "util/paths.h"
 
 namespace stridula {
@@ -56,8 +58,34 @@ bool PendingRecording::create(const std::string& finalPath, const TWH& wh) {
   return WRITEWH(temp_, wh);
 }
 
-bool PendingRecording::writeTrack(UI& ui, const TLONGINTA& track, int channel) {
-  return WRITEFULLTRACK(ui, temp_, track, channel, wh_);
+bool PendingRecording::writeFrames(UI& ui, std::int64_t first, std::int64_t count,
+                                   const std::vector<const std::int32_t*>& channels) {
+  const int bytes = BPS2BYPS(wh_.BPS);
+  if (static_cast<std::int64_t>(channels.size()) != wh_.NOC || (bytes != 2 && bytes != 3 && bytes != 4) || first < 0 ||
+      count < 0 || first > wh_.DCSIZE - count) {
+    EEE(ui, "ws");
+    return false;
+  }
+  if (count == 0) return true;
+  const FrameStep mp = SETMP(wh_);
+  bytes_.resize(static_cast<std::size_t>(count * mp.MP1));
+  for (int c = 0; c < wh_.NOC; ++c) {
+    std::uint8_t* cursor = bytes_.data() + std::int64_t{c} * bytes;
+    const std::int32_t* samples = channels[static_cast<std::size_t>(c)];
+    for (std::int64_t i = 0; i < count; ++i) WRITESMP(cursor, wh_, samples[i], mp.MP2);
+  }
+  const int fd = ::open(temp_.c_str(), O_WRONLY | O_CLOEXEC);
+  bool written = fd >= 0;
+  off_t at = static_cast<off_t>(SETPADO(wh_, 1, first, mp.MP1));
+  for (std::size_t done = 0; written && done < bytes_.size();) {
+    const ssize_t n = ::pwrite(fd, bytes_.data() + done, bytes_.size() - done, at);
+    if (n <= 0) written = false;
+    done += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    at += std::max<ssize_t>(n, 0);
+  }
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (!written) EEE(ui, "wwf");
+  return written;
 }
 
 bool PendingRecording::commit(const std::optional<timespec>& mtime, const std::string& target) {

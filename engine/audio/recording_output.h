@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 
@@ -45,9 +46,12 @@ class PendingRecording {
   // absolute path finalPath (folders created), with the 44-byte header unless
   // the output is raw. False when that fails.
   bool create(const std::string& finalPath, const TWH& wh);
-  // Writes a track (length = DCSIZE) as channel (1-based); "ws" on a length
-  // mismatch. Mapping failures raise StridulaError.
-  bool writeTrack(UI& ui, const TLONGINTA& track, int channel);
+  // Writes frames [first, first + count) of every channel: channels[c] holds
+  // count common sample values of channel c + 1. One write per call, so a
+  // recording of any length is written block by block in constant memory.
+  // "ws" and nothing written when there is not one block per channel or the
+  // frames lie outside DCSIZE; "wwf" (Audio IO error!) when the write fails.
+  bool writeFrames(UI& ui, std::int64_t first, std::int64_t count, const std::vector<const std::int32_t*>& channels);
   // Sets the modification time (when given) and renames the file over
   // finalPath, or over `target` when given. False when the rename fails; the
   // temporary file then stays until the object goes away, so a second commit
@@ -61,6 +65,7 @@ class PendingRecording {
   std::string final_, temp_;
   TWH wh_;
   std::unique_ptr<RecordingWriteLock> lock_;
+  std::vector<std::uint8_t> bytes_;  // the block being encoded
   bool committed_ = false;
 };
 

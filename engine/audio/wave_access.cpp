@@ -299,6 +299,18 @@ bool COMPATIBLEWFILECH(AppState& st, const std::string& audioRel, const TCH& ch,
   return wh.DCSIZE >= frames;
 }
 
+bool readTrackSamples(const MappedFile& file, const TWH& wh, int channel, std::int64_t first, std::int64_t count,
+                      std::int32_t* out) {
+  if (!validChannel(wh, channel) || count < 0 || first < 0 || first > wh.DCSIZE - count) return false;
+  if (count == 0) return true;
+  const FrameStep mp = SETMP(wh);
+  const std::int64_t start = SETPADO(wh, channel, first, mp.MP1);
+  if (start + (count - 1) * mp.MP1 + BPS2BYPS(wh.BPS) > static_cast<std::int64_t>(file.size())) return false;
+  const std::uint8_t* cursor = file.data() + start;
+  for (std::int64_t i = 0; i < count; ++i) out[i] = READSMP(cursor, wh, mp.MP2);
+  return true;
+}
+
 bool READFROMTRACK(UI& ui, const std::string& path, TLONGINTA& track, int channel, const TWH& wh,
                    std::int64_t firstFrame, std::int64_t count) {
   if (!validChannel(wh, channel) || count < 0 || firstFrame < 0 || static_cast<std::int64_t>(track.size()) != count ||
@@ -307,16 +319,11 @@ bool READFROMTRACK(UI& ui, const std::string& path, TLONGINTA& track, int channe
     return false;
   }
   if (count == 0) return true;
-  const FrameStep mp = SETMP(wh);
   const MappedFile file = MappedFile::openRead(path);
-  const std::int64_t start = SETPADO(wh, channel, firstFrame, mp.MP1);
-  // The header may be older than the file: never read past the mapping.
-  if (start + (count - 1) * mp.MP1 + BPS2BYPS(wh.BPS) > static_cast<std::int64_t>(file.size())) {
+  if (!readTrackSamples(file, wh, channel, firstFrame, count, track.data())) {
     EEE(ui, "ws");
     return false;
   }
-  const std::uint8_t* cursor = file.data() + start;
-  for (auto& s : track) s = READSMP(cursor, wh, mp.MP2);
   return true;
 }
 

@@ -83,6 +83,13 @@ void WRITESMP(std::uint8_t*& cursor, const TWH& wh, std::int32_t sample, std::in
 // of <FMAX> Hz!". A missing file is false without a message.
 bool COMPATIBLEWFILECH(AppState& st, const std::string& audioRel, const TCH& ch, std::int64_t frames);
 
+// Reads frames [first, first+count) of a channel (1-based) of a mapped
+// recording into out as common sample values. False, with nothing read, when
+// the channel or the frames lie outside the header or the mapping (a header
+// older than its file never makes a read go past the end).
+bool readTrackSamples(const MappedFile& file, const TWH& wh, int channel, std::int64_t first, std::int64_t count,
+                      std::int32_t* out);
+
 // Fills the track (length = frame count) with frames [first, first+count) of a
 // channel; "ws" and nothing read on a length mismatch or a range outside the
 // file. False when nothing was read. A file that cannot be opened or mapped

@@ -45,17 +45,10 @@ Outcome writeSection(AppState& st, const std::string& inWave, const TWH& inWh, c
   PendingRecording out;
   const TWH outWh = outputHeader(st, outPath, inWh, all ? inWh.NOC : 1, frames, inWh.BPS, inWh.FORMATCODE);
   if (!out.create(outPath, outWh)) return Outcome::Failed;
-  for (int c = firstChannel; c <= lastChannel; ++c) {
-    TLONGINTA section(static_cast<std::size_t>(frames));
-    if (!READFROMTRACK(ui, inPath, section, c, inWh, first, frames)) return Outcome::Failed;
-    if (bandpass) {
-      TLONGINTA filtered;
-      TWH ignored;
-      SELECTIVEFILTER(section, filtered, inWh, ignored, *bandpass, st.GCCAL);
-      section.swap(filtered);
-    }
-    if (!out.writeTrack(ui, section, all ? c : 1)) return Outcome::Failed;
-  }
+  const auto filterFor = [&] {
+    return bandpass ? makeTrackFilter(*bandpass, inWh, frames, st.GCCAL) : makeCopyFilter();
+  };
+  if (!streamFrames(ui, inPath, inWh, first, end, firstChannel, lastChannel, filterFor, out)) return Outcome::Failed;
   return out.commit(recordingEndTime(inPath, end, inWh)) ? Outcome::Written : Outcome::Failed;
 }
 

@@ -1,13 +1,19 @@
 #pragma once
 // Audio batch processing: the spectral band-pass and dB(A) filter, silence,
-// fade-in and bit-depth change of whole tracks, the single-file driver and the
-// batch loop with its five commands.
+// fade-in and bit-depth change of tracks, the single-file driver and the batch
+// loop with its five commands.
 //
-// Tracks are channels held whole in memory as common sample values (signed
-// 32-bit full scale, see audio/wave_access.h). Audio names are relative to the
-// project's audio folder GPR.WAVEDIR. Each per-track filter sets outWh := inWh
-// first (changing only what it says) and fills the output with DCSIZE samples.
+// Samples travel as common sample values (signed 32-bit full scale, see
+// audio/wave_access.h). Every filter is a TrackFilter that takes a track block
+// by block and gives its output as soon as it is complete, so recordings of
+// any length are filtered in constant memory (streamFrames); the whole-track
+// routines below run the same filters over a track held in memory and give
+// the same samples. Audio names are relative to the project's audio folder
+// GPR.WAVEDIR. Each whole-track filter sets outWh := inWh first (changing only
+// what it says) and fills the output with as many samples as its input.
 #include <complex>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +23,45 @@ namespace stridula {
 
 class AppState;
 class JobContext;
+class PendingRecording;
 class SettingsTable;
+class UI;
 
 // Block length of the spectral filter for a track of n samples: min(8192, n).
 inline constexpr std::int64_t kSpectralBlock = 8192;
+
+// One channel's filter over a track of a length known in advance. push() takes
+// the next samples in order and appends to `out` the output samples that are
+// complete; finish(), after the last sample, appends the rest. Together they
+// give exactly one output sample per input sample, in order.
+class TrackFilter {
+ public:
+  virtual ~TrackFilter() = default;
+  virtual void push(const std::int32_t* in, std::size_t count, TLONGINTA& out) = 0;
+  virtual void finish(TLONGINTA& out) = 0;
+};
+
+// The filter of wfp.MODE for a track of n samples of a recording with header
+// inWh: "Silence Intervals", "Fade-In", "Bit-Depth" (a copy: the new encoding
+// is the output header's), anything else the spectral filter
+// ("FFTBandpass" or "dBA"). gccal as in SELECTIVEFILTER.
+std::unique_ptr<TrackFilter> makeTrackFilter(const TWFP& wfp, const TWH& inWh, std::int64_t n, double gccal);
+// A filter that passes samples through unchanged.
+std::unique_ptr<TrackFilter> makeCopyFilter();
+
+// Frames per block of streamFrames.
+inline constexpr std::int64_t kStreamBlockFrames = 65536;
+
+// Streams frames [first, end) of the input channels firstChannel..lastChannel
+// through one filter each (made by `filterFor` for a track of end - first
+// samples) into channels 1.. of `out`, from its frame 0, reading and writing
+// blockFrames frames at a time; the input's pages are released behind the
+// read position. False after a message ("ws" for frames or channels outside
+// the input, "wwf" for a failed write) when the output is incomplete.
+// Opening the input may raise the StridulaError of MappedFile.
+bool streamFrames(UI& ui, const std::string& inPath, const TWH& inWh, std::int64_t first, std::int64_t end,
+                  int firstChannel, int lastChannel, const std::function<std::unique_ptr<TrackFilter>()>& filterFor,
+                  PendingRecording& out, std::int64_t blockFrames = kStreamBlockFrames);
 
 // Short-time spectral filter, MODE "FFTBandpass" (ERASEFFTBANDS) or "dBA"
 // (ADDDBAA), with Hann-windowed blocks of L = min(8192, N) samples at a hop of
@@ -59,6 +100,8 @@ void FADEIN(const TLONGINTA& inTrack, TLONGINTA& outTrack, double t2ms, const TW
 // Copy with BPS and FORMATCODE from wfp and FSIZE = bytes * DCSIZE * NOC +
 // OFFSET; the writer converts the common values to the new encoding.
 void BPSFILTER(const TLONGINTA& inTrack, TLONGINTA& outTrack, const TWFP& wfp, const TWH& inWh, TWH& outWh);
+// The output header of a filter: inWh, with the new encoding for "Bit-Depth".
+TWH filteredHeader(const TWFP& wfp, const TWH& inWh);
 
 // Relative output name of FILTERWAVE: without IL, folder + MODE + "-filtered\"
 // + file name; with IL (the name the output keeps if it cannot replace the
@@ -66,7 +109,8 @@ void BPSFILTER(const TLONGINTA& inTrack, TLONGINTA& outTrack, const TWFP& wfp, c
 std::string filteredName(const std::string& wave, const TWFP& wfp);
 
 // Filters every channel of one audio file into a new recording (see
-// audio/recording_output.h) with the input's modification time. With IL the
+// audio/recording_output.h) with the input's modification time, block by
+// block (streamFrames). With IL the
 // complete output is renamed over the input; when that fails it stays under
 // the "_" + MODE name. False (after a message) when nothing was written.
 bool FILTERWAVE(AppState& st, const std::string& wave, const TWFP& wfp);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -190,6 +192,126 @@ TEST(SelectiveFilter, DbaWeightsByTheCurveAndSaturates) {
     if (std::abs(static_cast<double>(loud[i])) > 0.5 * kMax) {
       ASSERT_EQ(loud[i] > 0, out[i] > 0) << "wrapped at " << i;
     }
+}
+
+// The spectral filter over a whole track at once: windowed blocks at a hop of
+// L / 4 from hop - L on, overlap-added and divided by the squared window each
+// sample received. The streamed filter must give exactly these samples.
+TLONGINTA wholeTrackReference(const TLONGINTA& in, const TWH& wh, const TWFP& wfp) {
+  const auto n = static_cast<std::int64_t>(in.size());
+  const int L = static_cast<int>(std::min<std::int64_t>(8192, n));
+  const int hop = L / 4, bmax = L / 2;
+  const DftPlan& plan = DftPlan::forLength(L);
+  const std::vector<float>& w = cachedWindow(2, L);
+  AlignedBuffer<float> block(L);
+  AlignedBuffer<Complexf> spectrum(plan.bins());
+  std::vector<double> dbaa;
+  if (wfp.MODE == "dBA") INITDBAA(wh.FMAX, bmax, dbaa);
+  std::vector<double> windowSum(hop, 0.0);
+  for (int j = 0; j < L; ++j) windowSum[j % hop] += double{w[j]} * w[j];
+  std::vector<float> y(in.size(), 0.0f);
+  for (std::int64_t s = hop - L; s < n; s += hop) {
+    std::fill(block.data(), block.data() + L, 0.0f);
+    for (int j = 0; j < L; ++j)
+      if (s + j >= 0 && s + j < n) block[j] = static_cast<float>(in[s + j]) * w[j];
+    plan.forwardScaled(block.data(), spectrum.data());
+    if (wfp.MODE == "dBA")
+      ADDDBAA(bmax, dbaa, spectrum.data(), kDefaultCalibration);
+    else
+      ERASEFFTBANDS(bmax, spectrum.data(), wfp, static_cast<double>(bmax) / wh.FMAX);
+    for (int i = bmax; i < plan.bins(); ++i) spectrum[i] = 0;
+    plan.inverse(spectrum.data(), block.data());
+    for (int j = 0; j < L; ++j)
+      if (s + j >= 0 && s + j < n) y[s + j] += block[j] * w[j];
+  }
+  TLONGINTA out(in.size());
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double v = std::nearbyint(y[i] / windowSum[(i - (hop - L)) % hop]);
+    out[i] = static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+  }
+  return out;
+}
+
+TEST(TrackFilters, StreamedInAnyRunsTheSpectralFilterGivesTheWholeTrackSamples) {
+  constexpr int sps = 22050;
+  TWFP dba;
+  dba.MODE = "dBA";
+  for (const TWFP& wfp : {bandpass(300, 3000), dba}) {
+    for (const std::int64_t n : {std::int64_t{601}, std::int64_t{8192}, std::int64_t{50001}}) {
+      const TWH wh = monoHeader(sps, n);
+      const TLONGINTA in = broadbandSignal(n, sps);
+      const TLONGINTA expected = wholeTrackReference(in, wh, wfp);
+      for (const std::size_t run : {std::size_t{1}, std::size_t{997}, std::size_t{8192}, static_cast<std::size_t>(n)}) {
+        if (run == 1 && n > 8192) continue;  // one sample at a time: the short tracks show it
+        auto filter = makeTrackFilter(wfp, wh, n, kDefaultCalibration);
+        TLONGINTA out;
+        for (std::size_t at = 0; at < in.size(); at += run) {
+          const std::size_t before = out.size();
+          filter->push(in.data() + at, std::min(run, in.size() - at), out);
+          ASSERT_LE(out.size(), at + run) << "output ahead of its input";
+          ASSERT_GE(out.size(), before);
+        }
+        filter->finish(out);
+        ASSERT_EQ(out, expected) << wfp.MODE << " n=" << n << " run=" << run;
+      }
+    }
+  }
+}
+
+TEST(TrackFilters, StreamedFramesOfSeveralChannelsMatchTheFilteredTracks) {
+  // Three channels of different content, a section that starts inside the
+  // file, blocks that do not divide it: each output channel holds the section
+  // of its input filtered as one track.
+  TempDir dir;
+  ScriptedUI ui;
+  constexpr int sps = 16000;
+  constexpr std::int64_t n = 40000;
+  std::vector<TLONGINTA> channels = {broadbandSignal(n, sps), tones(n, sps, {{700, 5e8}, {5000, 4e8}}),
+                                     TLONGINTA(n, -7 << 16)};
+  for (const int bps : {16, 24}) {
+    const std::string in = dir.dir() + "in" + std::to_string(bps) + ".wav";
+    ASSERT_TRUE(writeWave(in, sps, bps, 1, channels));
+    TWH inWh;
+    ASSERT_TRUE(readWaveHeaderFile(in, TPROJECT{}, inWh, ui));
+    const std::int64_t first = 1234, end = 38765;
+    const TWFP wfp = bandpass(1000, 6000);
+    const std::string outPath = dir.dir() + "out" + std::to_string(bps) + ".wav";
+    PendingRecording out;
+    ASSERT_TRUE(out.create(outPath, canonicalWaveHeader(1, sps, 2, bps, end - first)));
+    ASSERT_TRUE(streamFrames(
+        ui, in, inWh, first, end, 2, 3, [&] { return makeTrackFilter(wfp, inWh, end - first, kDefaultCalibration); },
+        out, 3001));
+    ASSERT_TRUE(out.commit(std::nullopt));
+    for (int c = 2; c <= 3; ++c) {
+      TLONGINTA section(end - first);
+      ASSERT_TRUE(READFROMTRACK(ui, in, section, c, inWh, first, end - first));
+      TLONGINTA filtered;
+      TWH ignored;
+      SELECTIVEFILTER(section, filtered, inWh, ignored, wfp, kDefaultCalibration);
+      TWH back;
+      ASSERT_TRUE(readWaveHeaderFile(outPath, TPROJECT{}, back, ui));
+      TLONGINTA written(back.DCSIZE);
+      ASSERT_TRUE(READFROMTRACK(ui, outPath, written, c - 1, back, 0, back.DCSIZE));
+      // The file holds the samples in its own encoding.
+      TWH encoding = back;
+      for (auto& s : filtered) {
+        std::array<std::uint8_t, 4> bytes{};
+        std::uint8_t* w = bytes.data();
+        WRITESMP(w, encoding, s, 1);
+        const std::uint8_t* r = bytes.data();
+        s = READSMP(r, encoding, 1);
+      }
+      EXPECT_EQ(written, filtered) << bps << " bit, channel " << c;
+    }
+  }
+  // Frames outside the input are refused before anything is written.
+  PendingRecording out;
+  TWH inWh;
+  ASSERT_TRUE(readWaveHeaderFile(dir.dir() + "in16.wav", TPROJECT{}, inWh, ui));
+  ASSERT_TRUE(out.create(dir.dir() + "bad.wav", canonicalWaveHeader(1, sps, 1, 16, 10)));
+  EXPECT_FALSE(streamFrames(ui, dir.dir() + "in16.wav", inWh, n - 5, n + 5, 1, 1, makeCopyFilter, out));
+  EXPECT_FALSE(streamFrames(ui, dir.dir() + "in16.wav", inWh, 0, 10, 3, 4, makeCopyFilter, out));
+  EXPECT_EQ(ui.messages.back(), "Settings wrong!");
 }
 
 TEST(TrackFilters, SilenceAndFadeIn) {
