@@ -8,6 +8,14 @@
 
 namespace stridula {
 
+bool reportProcessed(UI& ui, std::size_t processed, std::size_t selected) {
+  if (processed > 0 && processed == selected)
+    EEE(ui, "aitp");
+  else if (processed > 0)
+    EEE(ui, std::to_string(processed) + " of " + std::to_string(selected) + " items processed!");
+  return processedAny(processed, selected);
+}
+
 std::string objectSetName(ObjectSet s) {
   switch (s) {
     case ObjectSet::None:

@@ -45,6 +45,16 @@ struct BatchCommand {
   std::function<bool(AppState&, JobContext&, const CommandInput&)> run;
 };
 
+// What a command reports after going through its selection of `selected`
+// items: true when it processed one or had none to process. A run in which
+// every item was refused (unreadable, of the wrong kind, or nothing could be
+// made of it) is a failure, so `stridula batch` ends with status 1.
+inline bool processedAny(std::size_t processed, std::size_t selected) { return processed > 0 || selected == 0; }
+// The end of a command that says "All items processed!" ("aitp"): said when
+// every item was processed, "N of M items processed!" when some were, nothing
+// more when none was (each refusal has been reported). processedAny's result.
+bool reportProcessed(UI& ui, std::size_t processed, std::size_t selected);
+
 class CommandRegistry {
  public:
   // Throws std::logic_error on a duplicate name (a programming error).

@@ -350,40 +350,42 @@ bool SAVEPISRAS(AppState& st, const std::string& proposed, const TPISET& pisr) {
   return path && writePisrAt(st, *path, pisr);
 }
 
-void EXTRACTTISRBYNAME(AppState& st, const std::string& name, TISQ& out) {
+bool EXTRACTTISRBYNAME(AppState& st, const std::string& name, TISQ& out) {
   out.clear();
   const std::string path = joinPath(st.GPR.TISRDIR.str(), name);
   const auto lines = readTextLines(path);
-  if (!lines) return;
+  if (!lines) return false;
   TISQ read;
   for (std::size_t i = 1; i < lines->size(); ++i) {
     TTINST t = zeroTInst();
     std::string error;
     if (!fieldsToTInst(splitTableLine((*lines)[i]), t, error)) {
       reportBadLine(st.ui(), path, i, error);
-      return;
+      return false;
     }
     read.push_back(std::move(t));
   }
   out = std::move(read);
+  return true;
 }
 
-void EXTRACTPISRBYNAME(AppState& st, const std::string& name, TPISET& out) {
+bool EXTRACTPISRBYNAME(AppState& st, const std::string& name, TPISET& out) {
   out.clear();
   const std::string path = joinPath(st.GPR.PISRDIR.str(), name);
   const auto lines = readTextLines(path);
-  if (!lines) return;
+  if (!lines) return false;
   TPISET read;
   for (std::size_t i = 1; i < lines->size(); ++i) {
     TPINST p;
     std::string error;
     if (!fieldsToPInst(splitTableLine((*lines)[i]), p, error)) {
       reportBadLine(st.ui(), path, i, error);
-      return;
+      return false;
     }
     read.push_back(std::move(p));
   }
   out = std::move(read);
+  return true;
 }
 
 std::int64_t DATASETSCOUNT(AppState& st, const std::vector<std::string>& names) {

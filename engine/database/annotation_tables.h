@@ -110,10 +110,11 @@ bool SAVEPISRAS(AppState& st, const std::string& proposed, const TPISET& pisr);
 
 // All data rows of TISRDIR + name, in file order; out is emptied first. A
 // missing or header-only file gives no instances. Instances read from a file
-// are zeroTInst() with the eight fields set.
-void EXTRACTTISRBYNAME(AppState& st, const std::string& name, TISQ& out);
+// are zeroTInst() with the eight fields set. False when the file is missing or
+// a row is not usable (reported with the file and line; nothing is kept).
+bool EXTRACTTISRBYNAME(AppState& st, const std::string& name, TISQ& out);
 // The same from PISRDIR with the constituents decoded from field 8.
-void EXTRACTPISRBYNAME(AppState& st, const std::string& name, TPISET& out);
+bool EXTRACTPISRBYNAME(AppState& st, const std::string& name, TPISET& out);
 
 // Data rows over all listed tables: for each name the predicate table
 // PISRDIR + name when it exists, else TISRDIR + name when it exists; a file

@@ -44,16 +44,23 @@ bool EXTRACTPREDICATES(AppState& st, const std::vector<std::string>& tables) {
   std::string folder;
   if (!askOutputFolder(st.ui(), "Found", folder)) return false;
   BusyCursor busy(st.ui());
+  std::size_t processed = 0;
   for (const auto& table : tables) {
-    EXTRACTPISRBYNAME(st, table, st.PISR);
-    for (const TPINST& pi : st.PISR) {
-      if (pi.PRDNAME == kScannedPredicate) continue;
-      const auto p = PI2PREDICATE(st, pi);
-      if (p) WRITEPREDICATE(st, folder + extractedPredicateName(pi), *p);
+    // A table counts when it was read and a predicate came of it, or it had no
+    // rows to extract (none, or only those of scans without a stored predicate).
+    if (EXTRACTPISRBYNAME(st, table, st.PISR)) {
+      std::size_t tried = 0, written = 0;
+      for (const TPINST& pi : st.PISR) {
+        if (pi.PRDNAME == kScannedPredicate) continue;
+        ++tried;
+        const auto p = PI2PREDICATE(st, pi);
+        if (p && WRITEPREDICATE(st, folder + extractedPredicateName(pi), *p)) ++written;
+      }
+      if (tried == 0 || written > 0) ++processed;
     }
     st.PISR.clear();
   }
-  return true;
+  return processedAny(processed, tables.size());
 }
 
 // --- averaged predicates -------------------------------------------------------------
@@ -63,17 +70,17 @@ bool EXTRACTMERGEDPREDICATES(AppState& st, const std::vector<std::string>& predi
   if (predicates.empty() || tables.empty()) return false;
   std::string folder;
   if (!askOutputFolder(st.ui(), "Merged Instances", folder)) return false;
+  std::size_t processed = 0;
   {
     BusyCursor busy(st.ui());
     for (const auto& path : predicates) {
       TPREDICATE p;
       if (!READPREDICATE(st, path, p) || !CREATETIL(st, p)) continue;
       REFINEPREDICATEDB(st, p, tables);
-      WRITEPREDICATE(st, folder + "nom" + rightAligned(p.PH.NOM, 3) + " " + baseName(path), p);
+      if (WRITEPREDICATE(st, folder + "nom" + rightAligned(p.PH.NOM, 3) + " " + baseName(path), p)) ++processed;
     }
   }
-  EEE(st.ui(), "aitp");
-  return true;
+  return reportProcessed(st.ui(), processed, predicates.size());
 }
 
 // --- audio snippets ---------------------------------------------------------------------
@@ -102,13 +109,15 @@ bool EXTRACTWAVESSLC(AppState& st, const std::vector<std::string>& tables, const
   std::string folder;
   if (!askOutputFolder(st.ui(), "Found", folder)) return false;
   BusyCursor busy(st.ui());
+  std::size_t processed = 0;
   for (const auto& table : tables) {
-    EXTRACTPISRBYNAME(st, table, st.PISR);
-    PISR2WAVES(st, folder + fileStem(table) + "\\", filtered);
+    if (EXTRACTPISRBYNAME(st, table, st.PISR) &&
+        (st.PISR.empty() || PISR2WAVES(st, folder + fileStem(table) + "\\", filtered) > 0))
+      ++processed;
     st.PISR.clear();
     st.TISR.clear();
   }
-  return true;
+  return processedAny(processed, tables.size());
 }
 
 // --- profiles ------------------------------------------------------------------------------

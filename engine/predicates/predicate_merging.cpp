@@ -145,8 +145,8 @@ int MERGEPREDICATES0(AppState& st, const std::vector<std::string>& predicates, c
   for (const double s : thresholdSeries(smin, smax, incr)) {
     mfs.ITOL = static_cast<std::int32_t>(roundEven(s * 100.0));
     TISQSET set = PSET2ISQSET(st, predicates);
+    if (set.size() >= 2) ++passes;
     MERGEPSET(st, set, folder + "sim " + printfText("%3.2f", s) + "\\", mfs, saveMembers);
-    ++passes;
   }
   return passes;
 }
@@ -183,12 +183,18 @@ bool MERGEPREDICATES(AppState& st, const std::vector<std::string>& predicates, c
   const std::size_t batch = static_cast<std::size_t>(*count);
   const bool batched = predicates.size() > batch;
   const std::string base = folder.substr(0, folder.size() - 1);
+  int merged = 0;
   for (std::size_t first = 0, n = 1; first < predicates.size(); first += batch, ++n) {
     const std::vector<std::string> part(
         predicates.begin() + static_cast<std::ptrdiff_t>(first),
         predicates.begin() + static_cast<std::ptrdiff_t>(std::min(first + batch, predicates.size())));
     const std::string out = batched ? base + " batch " + printfText("%2lld", static_cast<long long>(n)) + "\\" : folder;
-    MERGEPREDICATES0(st, part, out, *smin, *smax, *incr, mfs, saveMembers);
+    merged += MERGEPREDICATES0(st, part, out, *smin, *smax, *incr, mfs, saveMembers);
+  }
+  if (merged == 0) {
+    // Every batch held fewer than two predicates that could be read.
+    EEE(ui, "Merging needs at least two predicates!");
+    return false;
   }
   return true;
 }
@@ -221,6 +227,7 @@ bool CLEANPREDICATES(AppState& st, const std::vector<std::string>& predicates, c
   if (!askOutputFolder(st.ui(), "Cleaned", folder)) return false;
   BusyCursor busy(ui);
   TISQSET set = PSET2ISQSET(st, predicates);
+  if (set.empty()) return false;  // none could be read; each reader has said why
   CLEANISQSET_NMIN(set, static_cast<std::int32_t>(*nmin));
   ISQSET2PSET(st, folder, set, TMFS{0, 0, 0.1});
   return true;

@@ -73,7 +73,7 @@ int MERGEPSET(AppState& st, TISQSET& set, const std::string& folder, const TMFS&
 // doubles, yet 0.1 to 0.3 runs 0.1, 0.2 and 0.3.
 // For each S: ITOL := round(S * 100), the predicates are read afresh and
 // clustered into folder + "sim " + S ("%3.2f") + "\". Returns the number of
-// passes.
+// passes that had at least two readable predicates to merge.
 int MERGEPREDICATES0(AppState& st, const std::vector<std::string>& predicates, const std::string& folder, double smin,
                      double smax, double incr, TMFS mfs, bool saveMembers);
 

@@ -1,5 +1,7 @@
 #include "predicates/predicate_scanning.h"
 
+#include <algorithm>
+
 #include "terminals/scanning.h"
 
 #include "audio/wave_access.h"
@@ -96,6 +98,22 @@ void resolveFilesInOrder(AppState& st, const StopToken& stop, const std::vector<
       [&](std::size_t i, FilePredicates& out) { resolveFile(env, predicates, waves[i], out); }, done);
 }
 
+// Every file in order into one set; counts the files whose header was read.
+TPISET scanFiles(AppState& st, JobContext& job, const std::vector<LoadedPredicate>& loaded,
+                 const std::vector<std::string>& waves, std::size_t& filesRead) {
+  TPISET hits;
+  resolveFilesInOrder(st, job.stop(), loaded, waves, [&](std::size_t, FilePredicates& file) {
+    if (file.headerRead) ++filesRead;
+    collect(job.ui(), loaded, file, hits);
+    return !job.stopRequested();
+  });
+  return hits;
+}
+
+bool anyLoaded(const std::vector<LoadedPredicate>& loaded) {
+  return std::any_of(loaded.begin(), loaded.end(), [](const LoadedPredicate& l) { return l.ok; });
+}
+
 }  // namespace
 
 void INITPISCAN(AppState& st) { st.PISR.clear(); }
@@ -162,20 +180,20 @@ TPISET SCANFILEPIL(AppState& st, JobContext& job, const std::vector<std::string>
 
 TPISET SCAN4PI(AppState& st, JobContext& job, const std::vector<std::string>& predicates,
                const std::vector<std::string>& waves) {
-  TPISET hits;
-  const auto loaded = loadPredicates(st, predicates);
-  resolveFilesInOrder(st, job.stop(), loaded, waves, [&](std::size_t, FilePredicates& file) {
-    collect(job.ui(), loaded, file, hits);
-    return !job.stopRequested();
-  });
-  return hits;
+  std::size_t filesRead = 0;
+  return scanFiles(st, job, loadPredicates(st, predicates), waves, filesRead);
 }
 
 bool CREATEPISR(AppState& st, JobContext& job, const std::vector<std::string>& predicates,
                 const std::vector<std::string>& waves, const SettingsTable& settings) {
   if (predicates.empty() || waves.empty()) return false;
+  // Nothing was scanned when no predicate or no recording could be read (the
+  // scan has said so for each file): no table is offered or written then.
+  const auto loaded = loadPredicates(st, predicates);
+  std::size_t filesRead = 0;
   if (settings.valueOr("Save Mode", "Automatic") != "Automatic") {
-    const TPISET hits = SCAN4PI(st, job, predicates, waves);
+    const TPISET hits = scanFiles(st, job, loaded, waves, filesRead);
+    if (!anyLoaded(loaded) || filesRead == 0) return false;
     return SAVEPISRAS(st, "Predicate-Annotations " + std::to_string(hits.size()) + " Items.csv", hits);
   }
   std::string folder;
@@ -185,14 +203,14 @@ bool CREATEPISR(AppState& st, JobContext& job, const std::vector<std::string>& p
     return false;
   }
   AutomaticTables tables(st, job, waves, folder);
-  const auto loaded = loadPredicates(st, predicates);
   resolveFilesInOrder(st, job.stop(), loaded, waves, [&](std::size_t i, FilePredicates& file) {
     tables.beginFile(i);
+    if (file.headerRead) ++filesRead;
     TPISET hits;
     collect(job.ui(), loaded, file, hits);
     return tables.endFile(i, hits.size(), [&](const std::string& name) { return ADDPISR2DB(st, name, hits); });
   });
-  return tables.finish();
+  return tables.finish() && anyLoaded(loaded) && filesRead > 0;
 }
 
 bool MONADDPISR2DB(AppState& st, const std::string& wave, const TPISET& hits) {

@@ -16,6 +16,7 @@
 #include "database/annotation_tables.h"
 #include "predicates/predicate_conversions.h"
 #include "sequences/instance_sequences.h"
+#include "sequences/instance_sorting.h"
 #include "state/app_state.h"
 #include "ui/ui.h"
 #include "util/files.h"
@@ -315,9 +316,15 @@ bool SEQUENCER(AppState& st, const std::vector<std::string>& tables, const Setti
     return name;
   };
 
+  std::size_t processed = 0;  // tables read whose recording could be read, or without rows
   for (const std::string& table : tables) {
-    const TISQ isq = GETISQ(st, table);
-    if (isq.empty()) continue;
+    TISQ isq;
+    if (lowerExtension(table) != ".csv" || !EXTRACTTISRBYNAME(st, table, isq)) continue;
+    SORTISQBYTIME(isq);
+    if (isq.empty()) {
+      ++processed;
+      continue;
+    }
     const std::string& firstWave = isq.front().WAVE;
     if (!isContainedName(firstWave)) {
       st.ui().message("Name not valid: " + firstWave);
@@ -325,6 +332,7 @@ bool SEQUENCER(AppState& st, const std::vector<std::string>& tables, const Setti
     }
     TWH wh;
     if (!READWH(st, firstWave, wh)) continue;
+    ++processed;
     TIFS ifs;
     ifs.LMIN = s->lmin;
     ifs.DTMIN = limitFrames(s->dtMinMs, wh.SPS);
@@ -356,7 +364,7 @@ bool SEQUENCER(AppState& st, const std::vector<std::string>& tables, const Setti
       }
     }
   }
-  return true;
+  return processedAny(processed, tables.size());
 }
 
 void registerSequencerCommands(CommandRegistry& registry) {

@@ -2,6 +2,7 @@
 
 #include "audio/file_times.h"
 #include "audio/wave_header.h"
+#include "commands/registry.h"
 #include "state/app_state.h"
 #include "state/job.h"
 
@@ -30,7 +31,7 @@ std::size_t forEachAudioFile(AppState& st, JobContext& job, const std::vector<st
 }
 
 bool processedAny(std::size_t processed, const std::vector<std::string>& files) {
-  return processed > 0 || audioEntries(files).empty();
+  return processedAny(processed, audioEntries(files).size());
 }
 
 }  // namespace stridula

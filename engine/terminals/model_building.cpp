@@ -149,12 +149,13 @@ bool CLONETERMINALS(AppState& st, const std::vector<std::string>& terminals, con
   std::string folder;
   if (!askOutputFolder(st.ui(), "Cloned", folder)) return false;
   BusyCursor busy(st.ui());
+  std::size_t processed = 0;
   for (const auto& path : terminals) {
     TTERMINAL t;
     if (!READTERMINAL(st, path, "FLC", t)) continue;
-    CLONETERMINAL(st, t, folder, *fmax, *fmin, *ovlp);
+    if (CLONETERMINAL(st, t, folder, *fmax, *fmin, *ovlp) > 0) ++processed;
   }
-  return true;
+  return processedAny(processed, terminals.size());
 }
 
 // --- normalizing ---------------------------------------------------------------
@@ -235,6 +236,7 @@ bool NORMALIZEFLCS(AppState& st, const std::vector<std::string>& terminals, cons
   const bool timeBasis = settings.boolValue("Set Time-Basis to Zero");
   const bool energy = settings.boolValue("Normalize Energy");
   BusyCursor busy(st.ui());
+  std::size_t processed = 0;
   for (const auto& path : terminals) {
     TTERMINAL t;
     if (!READTERMINAL(st, path, "FLC", t) || t.NAME.empty()) continue;
@@ -243,9 +245,9 @@ bool NORMALIZEFLCS(AppState& st, const std::vector<std::string>& terminals, cons
     if (minimize) MINIMIZEMODEL(m, st.ui());
     if (timeBasis) NORMALIZETIMEM(m, st.geometry, st.ui());
     if (energy) NORMALIZEMA(m);
-    SAVEMODASTIDYNA(st, path, m);
+    if (SAVEMODASTIDYNA(st, path, m)) ++processed;
   }
-  return true;
+  return processedAny(processed, terminals.size());
 }
 
 // --- terminals from annotations -------------------------------------------------
@@ -298,14 +300,17 @@ bool EXTRACTTERMINALS(AppState& st, const std::vector<std::string>& tables, cons
   if (!askOutputFolder(st.ui(), "Found", folder)) return false;
   const bool expanded = settings.boolValue("Expanded");
   BusyCursor busy(st.ui());
+  std::size_t processed = 0;
   for (const auto& table : tables) {
-    EXTRACTTISRBYNAME(st, table, st.TISR);
-    std::string sub = EXTRACTLASTSUBDIR(table);
-    if (!sub.empty()) sub += "\\";
-    TISR2TERMINALS(st, folder + sub + fileStem(table) + "\\", expanded);
+    // A table counts when it was read and a terminal came of it, or it had no rows.
+    if (EXTRACTTISRBYNAME(st, table, st.TISR)) {
+      std::string sub = EXTRACTLASTSUBDIR(table);
+      if (!sub.empty()) sub += "\\";
+      if (st.TISR.empty() || TISR2TERMINALS(st, folder + sub + fileStem(table) + "\\", expanded) > 0) ++processed;
+    }
     st.TISR.clear();
   }
-  return true;
+  return processedAny(processed, tables.size());
 }
 
 // --- averaged terminals -----------------------------------------------------------
@@ -349,6 +354,7 @@ bool EXTRACTMERGEDTERMINALS(AppState& st, const std::vector<std::string>& termin
   std::string folder;
   if (!askOutputFolder(st.ui(), "Merged Instances", folder)) return false;
   BusyCursor busy(st.ui());
+  std::size_t processed = 0;
   for (const auto& path : terminals) {
     TTERMINAL t;
     if (!READTERMINAL(st, path, "FLC", t)) continue;
@@ -362,11 +368,10 @@ bool EXTRACTMERGEDTERMINALS(AppState& st, const std::vector<std::string>& termin
     const std::string name = "nom" + rightAligned(m.MH.NOM, 3) + " " + fileStem(path) + ".trm";
     widenToEnvironment(m.MH);
     m.NAME = name;
-    SAVEMODASTIDYNA(st, folder + name, m);
+    if (SAVEMODASTIDYNA(st, folder + name, m)) ++processed;
   }
   st.TISR.clear();
-  EEE(st.ui(), "aitp");
-  return true;
+  return reportProcessed(st.ui(), processed, terminals.size());
 }
 
 // --- audio snippets -----------------------------------------------------------------
@@ -405,12 +410,14 @@ bool EXTRACTWAVES(AppState& st, const std::vector<std::string>& tables, const Se
   const bool filtered = settings.boolValue("Filtered");
   const bool expanded = settings.boolValue("Expanded");
   BusyCursor busy(st.ui());
+  std::size_t processed = 0;
   for (const auto& table : tables) {
-    EXTRACTTISRBYNAME(st, table, st.TISR);
-    TISR2WAVES(st, folder + fileStem(table) + "\\", filtered, expanded);
+    if (EXTRACTTISRBYNAME(st, table, st.TISR) &&
+        (st.TISR.empty() || TISR2WAVES(st, folder + fileStem(table) + "\\", filtered, expanded) > 0))
+      ++processed;
     st.TISR.clear();
   }
-  return true;
+  return processedAny(processed, tables.size());
 }
 
 // --- registration ---------------------------------------------------------------------
@@ -419,14 +426,14 @@ void registerModelBuildingCommands(CommandRegistry& registry) {
   registry.add(
       {"Clone Terminals", 2, ObjectSet::Terminals, ObjectSet::None,
        [](AppState& st, const CommandInput& in) {
-         // The top defaults to the bandwidth of the first terminal;
-         // without a readable one the rows are left out.
+         // The top defaults to the bandwidth of the first terminal (0 when
+         // it cannot be read: the run then refuses the settings).
          SettingsTable s;
          TTERMINAL first;
-         if (in.a.empty() || !READTERMINAL(st, in.a.front(), "FLC", first)) return s;
+         const bool read = !in.a.empty() && READTERMINAL(st, in.a.front(), "FLC", first);
          s.add({"% Overlap", "80", {}});
          s.add({"Bottom Frequency Hz", "0", {}});
-         s.add({"Top Frequency Hz", std::to_string(first.CH.WH.FMAX), {}});
+         s.add({"Top Frequency Hz", read ? std::to_string(first.CH.WH.FMAX) : "0", {}});
          return s;
        },
        [](AppState& st, JobContext&, const CommandInput& in) { return CLONETERMINALS(st, in.a, in.settings); }});

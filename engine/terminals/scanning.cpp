@@ -23,6 +23,7 @@ namespace {
 
 // The hits and messages of one file.
 struct FileScan {
+  bool headerRead = false;
   TISQ hits;
   DeferredMessages messages;
 };
@@ -32,7 +33,8 @@ void scanOneFile(const ScanEnvironment& env, const TTILA& groups, const std::str
                  FileScan& out) {
   ctx.ui = &out.messages;
   TWH wh;
-  if (!readWaveHeaderFile(joinPath(env.waveDir, wave), env.rawSettings, wh, out.messages)) return;
+  out.headerRead = readWaveHeaderFile(joinPath(env.waveDir, wave), env.rawSettings, wh, out.messages);
+  if (!out.headerRead) return;
   for (const TTIL& group : groups)
     for (std::int64_t c = 1; c <= wh.NOC; ++c) GENTISR(env, wave, 0, wh.DCSIZE, c, group, out.hits, ctx);
 }
@@ -168,13 +170,17 @@ TISQ SCANFILETIL(AppState& st, JobContext& job, const std::vector<std::string>& 
   return std::move(scan.hits);
 }
 
-TISQ SCANFILESTIL(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
-                  const std::vector<std::string>& waves) {
+namespace {
+
+// Every file with the job's progress into one sequence; counts the files whose
+// header was read.
+TISQ scanFiles(AppState& st, JobContext& job, const TTILA& groups, const std::vector<std::string>& waves,
+               std::size_t& filesRead) {
   TISQ hits;
   ProgressReporter& progress = job.progress();
   progress.INITSP(waves, "Scanning...");
-  const TTILA groups = readTerminalGroups(st, terminals);
   scanFilesInOrder(st, job.stop(), groups, waves, [&](std::size_t i, FileScan& scan) {
+    if (scan.headerRead) ++filesRead;
     progress.SHOWCFILE(waves[i]);
     scan.messages.replay(job.ui());
     hits.insert(hits.end(), scan.hits.begin(), scan.hits.end());
@@ -186,20 +192,42 @@ TISQ SCANFILESTIL(AppState& st, JobContext& job, const std::vector<std::string>&
   return hits;
 }
 
+// Unreadable terminals stand in the groups as empty ones (their reader has
+// said why).
+bool anyTerminalRead(const TTILA& groups) {
+  for (const TTIL& g : groups)
+    for (const auto& t : g)
+      if (t && !t->NAME.empty()) return true;
+  return false;
+}
+
+}  // namespace
+
+TISQ SCANFILESTIL(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
+                  const std::vector<std::string>& waves) {
+  std::size_t filesRead = 0;
+  return scanFiles(st, job, readTerminalGroups(st, terminals), waves, filesRead);
+}
+
 bool CREATETISR(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
                 const std::vector<std::string>& waves, const SettingsTable& settings) {
   if (terminals.empty() || waves.empty()) return false;
   const std::string mode = settings.valueOr("Save Mode", "");
+  if (mode != "Single Table" && mode != "Automatic") return false;
+  // Nothing is scanned when no terminal could be read, and nothing was when
+  // no recording could: no table is offered or written then.
+  const TTILA groups = readTerminalGroups(st, terminals);
+  if (!anyTerminalRead(groups)) return false;
+  std::size_t filesRead = 0;
   if (mode == "Single Table") {
-    const TISQ hits = SCANFILESTIL(st, job, terminals, waves);
+    const TISQ hits = scanFiles(st, job, groups, waves, filesRead);
+    if (filesRead == 0) return false;
     if (hits.empty()) {
       job.ui().message("No Items found!");
       return true;
     }
     return SAVETISRAS(st, "flf" + std::to_string(hits.size()) + ".csv", hits);
   }
-  if (mode != "Automatic") return false;
-
   const auto answer = job.ui().inputText("Output Directory: Search Results", "Directory Name", "Search");
   if (!answer) return false;
   const std::string folder = *answer + "\\";
@@ -208,14 +236,14 @@ bool CREATETISR(AppState& st, JobContext& job, const std::vector<std::string>& t
     return false;
   }
   AutomaticTables tables(st, job, waves, folder);
-  const TTILA groups = readTerminalGroups(st, terminals);
   scanFilesInOrder(st, job.stop(), groups, waves, [&](std::size_t i, FileScan& scan) {
+    if (scan.headerRead) ++filesRead;
     tables.beginFile(i);
     scan.messages.replay(job.ui());
     return tables.endFile(i, scan.hits.size(),
                           [&](const std::string& name) { return ADDTISR2DB(st, name, scan.hits); });
   });
-  return tables.finish();
+  return tables.finish() && filesRead > 0;
 }
 
 std::string automaticTableName(const AppState& st, const std::string& outputFolder, const std::string& wave) {

@@ -111,23 +111,24 @@ int MERGETSET(AppState& st, TTIL& terminals, const std::string& outFolder, bool 
   return c;
 }
 
-void MERGETERMINALS0(AppState& st, const std::string& outFolder, const std::vector<std::string>& paths,
-                     bool saveMembers, double smin, double smax, double incr) {
+std::size_t MERGETERMINALS0(AppState& st, const std::string& outFolder, const std::vector<std::string>& paths,
+                            bool saveMembers, double smin, double smax, double incr) {
   smin = std::max(smin, 0.0);
   smax = std::max(smax, 0.0);
   if (smin > smax) smin = smax;
+  std::size_t read = 0;
   for (const double current : thresholdSeries(smin, smax, incr)) {
     TTIL set;
+    read = 0;
     for (const auto& path : paths) {
       auto t = std::make_shared<TTERMINAL>();
-      if (!READTERMINAL(st, path, "FLC", *t)) {
-        *t = TTERMINAL{};
-        t->NAME = path;
-      }
+      if (!READTERMINAL(st, path, "FLC", *t)) continue;  // reported by the reader; merged with nothing
+      ++read;
       set.push_back(std::move(t));
     }
     MERGETSET(st, set, outFolder, saveMembers, current);
   }
+  return read;
 }
 
 bool MERGETERMINALS(AppState& st, std::vector<std::string>& paths, const SettingsTable& settings) {
@@ -161,15 +162,16 @@ bool MERGETERMINALS(AppState& st, std::vector<std::string>& paths, const Setting
   const std::size_t batch = static_cast<std::size_t>(*count);
   const bool batched = paths.size() > batch;
   const std::string base = folder.substr(0, folder.size() - 1);
+  std::size_t read = 0;
   for (std::size_t first = 0, k = 1; first < paths.size(); first += batch, ++k) {
     const std::vector<std::string> part(
         paths.begin() + static_cast<std::ptrdiff_t>(first),
         paths.begin() + static_cast<std::ptrdiff_t>(std::min(first + batch, paths.size())));
     const std::string out = batched ? base + " batch " + printfText("%2lld", static_cast<long long>(k)) + "\\" : folder;
-    MERGETERMINALS0(st, out, part, saveMembers, *smin, *smax, *incr);
+    read += MERGETERMINALS0(st, out, part, saveMembers, *smin, *smax, *incr);
   }
   paths.clear();
-  return true;
+  return read > 0;  // false when no terminal could be read (each reader has said why)
 }
 
 void registerMergeTerminalCommands(CommandRegistry& registry) {

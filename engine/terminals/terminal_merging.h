@@ -50,9 +50,10 @@ int MERGETSET(AppState& st, TTIL& terminals, const std::string& outFolder, bool 
 // become 0, smin above smax becomes smax; passes at the thresholdSeries
 // (smin, smin + incr, ... up to smax inclusive; the first always runs, an
 // incr of 0 or less runs the first only). Each pass reads the terminals
-// afresh; an unreadable file takes part as an empty terminal.
-void MERGETERMINALS0(AppState& st, const std::string& outFolder, const std::vector<std::string>& paths,
-                     bool saveMembers, double smin, double smax, double incr);
+// afresh; an unreadable file is reported and left out. Returns the number of
+// terminals read (in the last pass).
+std::size_t MERGETERMINALS0(AppState& st, const std::string& outFolder, const std::vector<std::string>& paths,
+                            bool saveMembers, double smin, double smax, double incr);
 
 // "Merge Terminals": "Min. Distance", "Max. Distance", "Increment", "Max.
 // Batch Count", "Save Class Members". An empty list, a batch count below 1 or
@@ -60,7 +61,8 @@ void MERGETERMINALS0(AppState& st, const std::string& outFolder, const std::vect
 // does nothing; an increment of 0 or less runs the first threshold only and
 // says so. Asks for the output folder ("Merged"); lists longer than the batch
 // count are cut into consecutive batches written to output folder + " batch "
-// + batch number ("%2d") + "\". The input list is emptied at the end.
+// + batch number ("%2d") + "\". The input list is emptied at the end. False
+// as well when none of the terminals could be read.
 bool MERGETERMINALS(AppState& st, std::vector<std::string>& paths, const SettingsTable& settings);
 
 // Registers "Merge Terminals".

@@ -43,10 +43,12 @@ int WAVES2CUES(AppState& st, JobContext& job, const std::vector<std::string>& au
     if (!FILEISWAVE(file)) continue;
     progress.SHOWCFILE(file);
     TCH ch;
-    if (!INITCH(st, ch, file)) break;
-    TCH result = ch;
-    if (CUEP2CH(profile, result, false, st.geometry, st.ui())) ch = result;
-    if (WRITECUE(st, cueNameFor(file), ch)) ++written;
+    // A file whose header cannot be read has been reported; the others go on.
+    if (INITCH(st, ch, file)) {
+      TCH result = ch;
+      if (CUEP2CH(profile, result, false, st.geometry, st.ui())) ch = result;
+      if (WRITECUE(st, cueNameFor(file), ch)) ++written;
+    }
     UPDATESP(st, progress, file);
     progress.SHOWFEEDBACK();
   }

@@ -16,9 +16,9 @@ class CommandRegistry;
 // Writes one visualization file per audio file of the list: INITCH, then the
 // project's "Init.visp" applied with CUEP2CH, named folder of the path + clean
 // file name + ".vis" inside the visualization folder. "pfin" and nothing done
-// without "Init.visp"; stops at the first file whose header cannot be read and
-// when the job's stop is requested. Reports through the job's progress.
-// Returns the number of files written.
+// without "Init.visp"; a file whose header cannot be read is reported ("wwf")
+// and skipped. Stops when the job's stop is requested. Reports through the
+// job's progress. Returns the number of files written.
 int WAVES2CUES(AppState& st, JobContext& job, const std::vector<std::string>& audioFiles);
 
 // Applies "Visualization Profile" (a ".visp" name) and/or "Color Palette" (a

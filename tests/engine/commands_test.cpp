@@ -99,7 +99,9 @@ TEST_F(DatasetFixture, UniteStopsOnCancelEscapeOrMissingTable) {
   EXPECT_FALSE(fs::exists(annotations() + "United.csv"));
 
   // Something that is not a table stops the command before anything is written.
-  tmp.write("P/Annotations/Terminal-Annotations/noise.csv", std::string("\x7f\x00\x13binary", 9));
+  tmp.write("P/Annotations/Terminal-Annotations/noise.csv", std::string("\x7f\x00\x13"
+                                                                        "binary",
+                                                                        9));
   ui.messages.clear();
   ui.inputs.push_back("United.csv");
   EXPECT_FALSE(UNITEFLA(st, {"Terminal-Annotations\\a.csv", "Terminal-Annotations\\noise.csv"}));

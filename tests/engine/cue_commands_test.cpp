@@ -2,6 +2,8 @@
 // on the demo project (its soundscapes, no field recordings).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -48,6 +50,14 @@ TEST_F(CueCommandsTest, CreatesOneVisualizationPerRecordingWithTheInitProfile) {
   ASSERT_FALSE(ui.progress.empty());
   EXPECT_EQ(ui.progress.back().itemsFound, 3);
   EXPECT_EQ(st.runningJobs.count(), 1u);  // the fixture's job: the command left nothing running
+}
+
+TEST_F(CueCommandsTest, AnUnreadableRecordingIsReportedAndTheOthersGoOn) {
+  std::ofstream(st.GPR.WAVEDIR.str() + "Soundscapes/Broken.wav", std::ios::binary) << "RIFF but nothing else";
+  EXPECT_EQ(WAVES2CUES(st, job, {files[0], "Soundscapes\\Broken.wav", files[2]}), 2);
+  EXPECT_NE(std::find(ui.messages.begin(), ui.messages.end(), "Audio IO error!"), ui.messages.end());
+  EXPECT_TRUE(std::filesystem::exists(st.GPR.CUEDIR.str() + "Soundscapes/Night Pond.vis"));
+  EXPECT_FALSE(std::filesystem::exists(st.GPR.CUEDIR.str() + "Soundscapes/Broken.vis"));
 }
 
 TEST_F(CueCommandsTest, RefusesWithoutInitProfile) {

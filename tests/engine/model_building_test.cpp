@@ -141,10 +141,11 @@ TEST_F(BuildingFixture, RegisteredSettingsAndTheComputedCloneDefaults) {
     return shown;
   };
   using V = std::vector<std::string>;
-  // The top of the ladder defaults to the first terminal's bandwidth; without
-  // a readable first terminal the rows are left out.
+  // The top of the ladder defaults to the first terminal's bandwidth, to 0
+  // without a readable first terminal (the run then refuses it).
   EXPECT_EQ(rows("Clone Terminals", {t.NAME}), (V{"% Overlap=80", "Bottom Frequency Hz=0", "Top Frequency Hz=24000"}));
-  EXPECT_EQ(rows("Clone Terminals", {"missing.trm", t.NAME}), V{});
+  EXPECT_EQ(rows("Clone Terminals", {"missing.trm", t.NAME}),
+            (V{"% Overlap=80", "Bottom Frequency Hz=0", "Top Frequency Hz=0"}));
   EXPECT_EQ(rows("Normalize Terminals", {t.NAME}),
             (V{"Normalize Energy=FALSE", "Set Time-Basis to Zero=FALSE", "Minimize Terminals=FALSE"}));
   EXPECT_EQ(rows("Extract Terminals", {}), V{"Expanded=FALSE"});

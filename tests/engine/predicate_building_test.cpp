@@ -231,7 +231,7 @@ TEST_F(PredicateBuildingFixture, MergedPredicatesAverageTheRelativeTimesOfTheirI
   ui.inputs.push_back("Avg");
   ASSERT_TRUE(EXTRACTMERGEDPREDICATES(st, {"pair.prd", "sub\\orphan.prd", "missing.prd"}, {"one.csv"}));
   EXPECT_EQ(ui.prompts.front(), "Output Directory |Directory Name|Merged Instances");
-  EXPECT_EQ(ui.messages.back(), "All items processed!");
+  EXPECT_EQ(ui.messages.back(), "1 of 3 items processed!");
   EXPECT_TRUE(st.PISR.empty());
   // The orphan's terminal is missing: "nf" and no file.
   EXPECT_NE(std::find(ui.messages.begin(), ui.messages.end(), "File cannot be found!"), ui.messages.end());

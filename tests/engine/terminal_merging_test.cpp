@@ -193,12 +193,18 @@ TEST_F(MergeFixture, CommandRefusalsAndTheZeroIncrement) {
   EXPECT_TRUE(fs::exists(merged() + "sim 0.10"));
 }
 
-TEST_F(MergeFixture, AnUnreadableFileTakesPartAsAnEmptyTerminalAndIsNotWritten) {
+TEST_F(MergeFixture, UnreadableFilesAreLeftOutAndNoneReadableFails) {
   std::vector<std::string> paths = {"missing.trm", "a.trm", "b.trm"};
   ui.inputs.push_back("Merged");
   ASSERT_TRUE(MERGETERMINALS(st, paths, settings("0.1", "0.1", "0.1")));
-  // The empty head (NOM 0) forms class 0 alone and is not written.
-  EXPECT_EQ(filesBelow(merged()), (std::vector<std::string>{"sim 0.10/nom  2 class  1.trm"}));
+  EXPECT_EQ(filesBelow(merged()), (std::vector<std::string>{"sim 0.10/nom  2 class  0.trm"}));
+
+  // Two unreadable files merge into nothing: no class is written and the run fails.
+  fs::remove_all(merged());
+  paths = {"missing.trm", "gone.trm"};
+  ui.inputs.push_back("Merged");
+  EXPECT_FALSE(MERGETERMINALS(st, paths, settings("0.1", "0.1", "0.1")));
+  EXPECT_FALSE(fs::exists(merged()));
 }
 
 }  // namespace
