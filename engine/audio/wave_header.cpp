@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   bool isOpen() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
   // Size in bytes, -1 on failure.
   std::int64_t size() const {
     struct stat sb {};
@@ -151,6 +153,69 @@ WaveResult walkRiff(const ReadOnlyFile& f, std::int64_t fileSize, WaveLayout& ou
   return haveFmt && haveData ? WaveResult::Ok : WaveResult::WrongFormat;
 }
 
+// The chunk walks of the files read most recently: a command reads a
+// recording's header many times (per channel, per terminal group, per table
+// row). An entry is used for a file of the same identity (device, inode,
+// size, modification and status-change times) whose bytes before the samples
+// (up to 4 KB) are those the walk read; when the samples start within those
+// bytes, every chunk header the walk depends on is among them, so a rewritten
+// file is never read with an old layout. Shared by every thread; bounded.
+class LayoutCache {
+ public:
+  struct Key {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    std::int64_t mtimeNs, ctimeNs;
+    bool operator==(const Key&) const = default;
+  };
+  static Key keyOf(const struct stat& sb) {
+    const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    return {sb.st_dev, sb.st_ino, sb.st_size, ns(sb.st_mtim), ns(sb.st_ctim)};
+  }
+  static constexpr std::int64_t kHeadBytes = 4096;
+  static std::vector<std::uint8_t> headOf(const ReadOnlyFile& f, const WaveLayout& layout) {
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(layout.dataOffset, 0, kHeadBytes)));
+    if (!f.readAt(0, head.data(), head.size())) head.clear();
+    return head;
+  }
+
+  bool find(const Key& k, const ReadOnlyFile& f, WaveLayout& out) {
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (!(it->key == k)) continue;
+      if (headOf(f, it->layout) != it->head) return false;
+      out = it->layout;
+      std::rotate(entries_.begin(), it, it + 1);  // most recent first
+      return true;
+    }
+    return false;
+  }
+  void put(const Key& k, const ReadOnlyFile& f, const WaveLayout& layout) {
+    std::vector<std::uint8_t> head = headOf(f, layout);
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const Entry& e) { return e.key == k; });
+    entries_.insert(entries_.begin(), Entry{k, layout, std::move(head)});
+    if (entries_.size() > kEntries) entries_.pop_back();
+  }
+
+ private:
+  struct Entry {
+    Key key;
+    WaveLayout layout;
+    std::vector<std::uint8_t> head;
+  };
+  static constexpr std::size_t kEntries = 64;
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+LayoutCache& layoutCache() {
+  static LayoutCache cache;
+  return cache;
+}
+
 // Integer PCM of 16, 24 or 32 bits and 32-bit IEEE float are decoded.
 bool supportedEncoding(std::int64_t formatCode, std::int64_t bits) {
   if (formatCode == 1) return bits == 16 || bits == 24 || bits == 32;
@@ -190,14 +255,19 @@ bool readWaveHeaderFile(const std::string& absPath, const TPROJECT& rawSettings,
   std::int64_t formatCode = 0, channels = 0, sampleRate = 0, bits = 0, offset = 0, sampleBytes = 0;
   if (isWav) {
     WaveLayout layout;
-    switch (walkRiff(f, fileSize, layout)) {
-      case WaveResult::Ok:
-        break;
-      case WaveResult::WrongFormat:
-        EEE(ui, "wf");
-        return false;
-      case WaveResult::ReadError:
-        return false;
+    struct stat opened {};
+    const bool known = ::fstat(f.descriptor(), &opened) == 0;
+    if (!known || !layoutCache().find(LayoutCache::keyOf(opened), f, layout)) {
+      switch (walkRiff(f, fileSize, layout)) {
+        case WaveResult::Ok:
+          if (known) layoutCache().put(LayoutCache::keyOf(opened), f, layout);
+          break;
+        case WaveResult::WrongFormat:
+          EEE(ui, "wf");
+          return false;
+        case WaveResult::ReadError:
+          return false;
+      }
     }
     formatCode = layout.formatCode;
     channels = layout.channels;

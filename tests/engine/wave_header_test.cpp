@@ -1,9 +1,13 @@
 #include "audio/wave_header.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -164,6 +168,36 @@ TEST(WaveHeader, ReadsChunkLayoutsOfWaveFiles) {
     EXPECT_EQ(wh.FSIZE, static_cast<std::int64_t>(c.bytes.size()));
     EXPECT_EQ(wh.FTYPE.str(), "MS PCM (.wav)");
   }
+}
+
+TEST(WaveHeader, AFileRewrittenInPlaceIsReadWithItsNewLayout) {
+  // Headers are remembered between reads; a file rewritten with the same size
+  // and modification time must still be read afresh.
+  TempDir dir;
+  const std::string before = riffFile({fmtChunk(1, 1, 8000, 16), data(400)});
+  const std::string after = riffFile({fmtChunk(1, 2, 16000, 16), other("LIST", 10), data(382)});
+  ASSERT_EQ(before.size(), after.size());
+  const std::string path = dir.write("same.wav", before);
+  ScriptedUI ui;
+  TWH wh;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(readWaveHeaderFile(path, TPROJECT{}, wh, ui));
+    EXPECT_EQ(wh.NOC, 1);
+    EXPECT_EQ(wh.OFFSET, 44);
+  }
+  struct stat sb {};
+  ASSERT_EQ(::stat(path.c_str(), &sb), 0);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.write(after.data(), static_cast<std::streamsize>(after.size()));
+  }
+  const timespec times[2] = {sb.st_atim, sb.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(readWaveHeaderFile(path, TPROJECT{}, wh, ui));
+  EXPECT_EQ(wh.NOC, 2);
+  EXPECT_EQ(wh.SPS, 16000);
+  EXPECT_EQ(wh.OFFSET, 62);
+  EXPECT_EQ(wh.DCSIZE, 382 / 4);
 }
 
 TEST(WaveHeader, RawFilesTakeTheProjectSettings) {
