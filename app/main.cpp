@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   // are always written with a decimal point.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Stridula");
-  QApplication::setOrganizationName("Tolvik");
+  QApplication::setOrganizationName("Stridula");
   using namespace stridula;
   app::GuiUI ui;
   AppState st(ui);

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -10,7 +12,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "batch/all_commands.h"
 #include "options_window.h"
@@ -27,8 +31,6 @@ namespace stridula::app {
 namespace {
 constexpr int kMaxRecent = 6;
 constexpr const char* kProgramName = "Stridula";
-constexpr const char* kHelpAddress = "https://example.org/stridula/help";
-constexpr const char* kHomeAddress = "https://example.org/stridula";
 }  // namespace
 
 QString settingsFilePath() {
@@ -70,7 +72,7 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     }
     openProject(p.toStdString());
   });
-  connect(welcome_, &WelcomeWindow::home, this, [] { QDesktopServices::openUrl(QUrl(kHomeAddress)); });
+  connect(welcome_, &WelcomeWindow::home, this, [this] { openDocumentation("README"); });
   connect(wizard_, &BatchWizard::go, this,
           [this](const std::string& command, CommandInput input) { runCommand(command, std::move(input)); });
   connect(runner_.get(), &CommandRunner::finished, this, [this](QString, bool) {
@@ -214,13 +216,34 @@ void MainWindow::buildMenus() {
 
   auto* help = menuBar()->addMenu("Help");
   connect(help->addAction("Help and Sample-Projects"), &QAction::triggered, this,
-          [] { QDesktopServices::openUrl(QUrl(kHelpAddress)); });
-  connect(help->addAction("Tolvik Home"), &QAction::triggered, this,
-          [] { QDesktopServices::openUrl(QUrl(kHomeAddress)); });
+          [this] { openDocumentation("user-guide"); });
+  connect(help->addAction("Stridula Home"), &QAction::triggered, this, [this] { openDocumentation("README"); });
 
   auto* scripts = menuBar()->addMenu("Scripts");
   scripts->menuAction()->setVisible(false);
   addWizardItems(scripts, {{"Tabelle TI", "Create Table TI"}, {"Tabelle PI", "Create Table PI"}});
+}
+
+QWidget* MainWindow::openDocumentation(const QString& name) {
+  const QString page =
+      QDir(QCoreApplication::applicationDirPath() + "/../share/doc/stridula").absolutePath() + "/" + name + ".html";
+  if (!QFileInfo::exists(page)) {
+    ui_.message(QString("The documentation is not installed: %1 is missing.").arg(page).toStdString());
+    return nullptr;
+  }
+  const QUrl url = QUrl::fromLocalFile(page);
+  if (openUrl_ ? openUrl_(url) : QDesktopServices::openUrl(url)) return nullptr;
+  auto* window = new QDialog(this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(QString("%1 - %2").arg(kProgramName, name == "README" ? "Home" : "Help"));
+  auto* browser = new QTextBrowser(window);
+  browser->setOpenExternalLinks(true);
+  browser->setSource(url);
+  auto* layout = new QVBoxLayout(window);
+  layout->addWidget(browser);
+  window->resize(820, 640);
+  window->show();
+  return window;
 }
 
 void MainWindow::rebuildRecentMenu() {

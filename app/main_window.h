@@ -2,6 +2,8 @@
 // The main window TFHPT: the page control with the three editor pages, the
 // menus, the per-user INI file, the recent projects, and the running of batch
 // commands through the wizards on a worker thread with the progress window.
+#include <functional>
+
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
@@ -56,6 +58,15 @@ class MainWindow : public QMainWindow {
   // Redraws every editor (SHOWALLILUS).
   void SHOWALLILUS();
 
+  // Opens a page of the documentation installed with the program ("README",
+  // "user-guide": share/doc/stridula/NAME.html beside the executable's bin
+  // folder) in the desktop's browser, or in a window of its own when no
+  // browser opens it. Returns the window shown, if any.
+  QWidget* openDocumentation(const QString& name);
+  // How local pages reach the desktop's browser (QDesktopServices::openUrl by
+  // default; tests put their own here). False when nothing opened the page.
+  void setUrlOpener(std::function<bool(const QUrl&)> opener) { openUrl_ = std::move(opener); }
+
  protected:
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -70,6 +81,7 @@ class MainWindow : public QMainWindow {
 
   AppState& st_;
   GuiUI& ui_;
+  std::function<bool(const QUrl&)> openUrl_;
   QTabWidget* pages_;
   VisualizationPage* vis_;
   QMenu* projectMenu_ = nullptr;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders screenshots of the real windows (main window with a spectrogram, its
-# Properties tab, two wizards, the Options window) under a virtual X server.
+# Renders screenshots of the real windows (welcome window, help window, main
+# window with a spectrogram, its Properties tab, two wizards, the Options
+# window) under a virtual X server.
 # Usage: scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]   (defaults: build/test, BUILD_DIR/screenshots)
 # The pictures stay outside the repository's tracked files.
 set -euo pipefail
@@ -8,5 +9,6 @@ cd "$(dirname "$0")/.."
 build=${1:-build/test}
 out=${2:-$build/screenshots}
 cmake --build "$build" --target stridula-screenshots
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$build/bin/stridula-screenshots" "$out"
+# Leaks in the desktop libraries at exit are not the pictures' business.
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$build/bin/stridula-screenshots" "$out"
 ls -l "$out"

@@ -16,6 +16,7 @@
 #include "options_window.h"
 #include "project/project.h"
 #include "visualization_page.h"
+#include "welcome_window.h"
 #include "wizard.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +43,16 @@ int main(int argc, char** argv) {
   CLOSEPROJECT(st);
   app::MainWindow w(st, ui);
   w.show();
+  w.welcomeWindow()->show();
+  QTest::qWait(100);
+  w.welcomeWindow()->grab().save(out + "/welcome.png");
+  w.welcomeWindow()->hide();
+  w.setUrlOpener([](const QUrl&) { return false; });  // the help window, not a browser
+  if (QWidget* help = w.openDocumentation("user-guide")) {
+    QTest::qWait(200);
+    help->grab().save(out + "/help.png");
+    help->close();
+  }
   w.openProject(*srp);
   w.visualizationPage()->openRecording("Soundscapes\\Meadow Crickets.wav");
   w.visualizationPage()->display().waitForPicture();

@@ -2,6 +2,7 @@
 // recording, step, zoom, zoom to a selection, switch to "TEA" and another
 // palette, and run batch commands through their wizards with progress and Stop.
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,7 +14,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
+#include <QUrl>
 #include <filesystem>
 
 #include "coords/coords.h"
@@ -30,6 +33,7 @@
 #include "util/messages.h"
 #include "util/numformat.h"
 #include "visualization_page.h"
+#include "welcome_window.h"
 #include "wizard.h"
 
 using namespace stridula;
@@ -143,6 +147,40 @@ class MainWindowTest : public QObject {
     QSettings ini(app::settingsFilePath(), QSettings::IniFormat);
     QCOMPARE(ini.value("Chckbx/CBGrid").toInt(), 1);
     QCOMPARE(ini.value("Cmbbx/CBXScale").toInt(), 1);
+  }
+
+  void helpOpensTheInstalledDocumentationAndNamesThisProgram() {
+    // A browser that takes the page: the installed user guide is handed to it.
+    QUrl opened;
+    w_->setUrlOpener([&](const QUrl& u) {
+      opened = u;
+      return true;
+    });
+    w_->action("Help/Help and Sample-Projects")->trigger();
+    QVERIFY(opened.isLocalFile());
+    QVERIFY2(opened.toLocalFile().endsWith("/share/doc/stridula/user-guide.html"), qPrintable(opened.toString()));
+    QFile guide(opened.toLocalFile());
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    QVERIFY(guide.readAll().contains("Stridula user guide"));
+
+    // No browser: the page opens in a window of its own.
+    w_->setUrlOpener([](const QUrl&) { return false; });
+    QWidget* window = w_->openDocumentation("README");
+    QVERIFY(window && window->isVisible());
+    auto* browser = window->findChild<QTextBrowser*>();
+    QVERIFY(browser && browser->toPlainText().contains("A desktop laboratory for finding"));
+    window->close();
+    w_->setUrlOpener({});
+
+    // The welcome window names this program and its version, nothing else.
+    QStringList texts;
+    for (auto* l : w_->welcomeWindow()->findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : w_->welcomeWindow()->findChildren<QPushButton*>()) texts << b->text();
+    QVERIFY(texts.join("|").contains(QString("Stridula %1").arg(STRIDULA_VERSION)));
+    QVERIFY(texts.contains("Stridula Home"));
+    for (const char* foreign : {"Tolvik", "Quorvane", "example.org"})
+      QVERIFY2(!texts.join("|").contains(foreign), foreign);
+    QVERIFY(w_->action("Help/Stridula Home") != nullptr);
   }
 
   void keysDoNothingWithoutAProject() {
