@@ -21,17 +21,21 @@ bool CommandRunner::start(const BatchCommand& cmd, CommandInput input) {
   auto run = cmd.run;
   worker_ = std::thread([this, run, input = std::move(input), name] {
     bool ok = false;
+    // Messages about single items go to the progress window's log and the
+    // run goes on; questions and input boxes still ask.
+    BatchLog log(st_.ui());
     try {
-      JobContext job(st_);
-      ok = run(st_, job, input);
+      ok = runLogged(st_, log, [&](JobContext& job) { return run(st_, job, input); });
     } catch (const std::exception& e) {
-      st_.ui().error(e.what());
+      log.error(e.what());
     }
+    const QString summary =
+        log.lines().empty() ? QString() : QString::fromStdString(log.summary(name.toStdString(), ok));
     QMetaObject::invokeMethod(
         this,
-        [this, name, ok] {
+        [this, name, ok, summary] {
           busy_ = false;
-          emit finished(name, ok);
+          emit finished(name, ok, summary);
         },
         Qt::QueuedConnection);
   });

@@ -26,7 +26,9 @@ class CommandRunner : public QObject {
 
  signals:
   void started(QString name);
-  void finished(QString name, bool ok);
+  // summary: the closing text of the run's log (BatchLog::summary), empty
+  // when the command logged nothing.
+  void finished(QString name, bool ok, QString summary);
 
  private:
   AppState& st_;

@@ -69,6 +69,7 @@ void FileTree::FILLTREE(const std::string& folder, QTreeWidgetItem* parent) {
     return QString::fromStdString(a.first).compare(QString::fromStdString(b.first), Qt::CaseInsensitive) < 0;
   });
   for (const auto& [name, isDir] : entries) {
+    if (!isDir && accepts_ && !accepts_(name)) continue;
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     node->setText(0, QString::fromStdString(name));
     node->setData(0, Qt::UserRole, isDir);
@@ -101,7 +102,10 @@ std::vector<std::string> FileTree::CREATEFILELIST() const {
   for (auto* n : selectedItems()) {
     const std::string rel = GETFILESTR(n);
     if (n->data(0, Qt::UserRole).toBool()) {
-      GETALLFILES(folder_, rel.substr(0, rel.size() - 1), list);
+      std::vector<std::string> below;
+      GETALLFILES(folder_, rel.substr(0, rel.size() - 1), below);
+      for (auto& f : below)
+        if (!accepts_ || accepts_(f)) list.push_back(std::move(f));
     } else if (FILEEXISTS(folder_ + rel)) {
       list.push_back(toStoredSeparators(rel));
     }

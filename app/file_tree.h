@@ -3,6 +3,7 @@
 // files, case-insensitively), multi-select, with the routines that turn the
 // selection into paths relative to the tree's folder.
 #include <QTreeWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ class FileTree : public QTreeWidget {
   // MAKETREE: clears and fills the tree from folder (trailing separator);
   // an empty folder name leaves the tree empty.
   void MAKETREE(const std::string& folder);
+  // Which files the tree shows and a selected folder stands for (all when
+  // unset): a wizard's tree shows the objects its set can use.
+  void setFileFilter(std::function<bool(const std::string& name)> accepts) { accepts_ = std::move(accepts); }
   const std::string& folder() const { return folder_; }
   // GETFILESTR: the node's path relative to the folder; a folder's ends with "/".
   static std::string GETFILESTR(const QTreeWidgetItem* node);
@@ -28,6 +32,7 @@ class FileTree : public QTreeWidget {
  private:
   void FILLTREE(const std::string& folder, QTreeWidgetItem* parent);
   std::string folder_;
+  std::function<bool(const std::string&)> accepts_;
 };
 
 // ISDIR: true when the name has no extension.

@@ -45,6 +45,19 @@ void GuiUI::error(const std::string& text) {
   });
 }
 
+void GuiUI::logLine(const std::string& text) {
+  const QString line = QString::fromStdString(text);
+  auto deliver = [this, line] {
+    messages.push_back(line.toStdString());
+    if (logSink) logSink(line);
+  };
+  auto* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread())
+    deliver();
+  else
+    QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+}
+
 bool GuiUI::question(const std::string& text) {
   bool yes = false;
   runOnGuiThread([&] {

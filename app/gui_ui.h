@@ -22,6 +22,8 @@ class GuiUI : public UI {
 
   void message(const std::string& text) override;
   void error(const std::string& text) override;
+  // To the running command's log (logSink on the GUI thread), without waiting.
+  void logLine(const std::string& text) override;
   bool question(const std::string& text) override;
   std::optional<std::string> inputText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
@@ -35,6 +37,9 @@ class GuiUI : public UI {
 
   // Receives the progress figures on the GUI thread (the progress window).
   std::function<void(const ProgressFigures&)> progressSink;
+  // Receives the log lines of a running batch command on the GUI thread (the
+  // progress window's log).
+  std::function<void(const QString&)> logSink;
 
   // Scripted use without dialogs (tests, "Silent" runs): when `scripted` is
   // set, messages are only recorded, questions take the next answer of

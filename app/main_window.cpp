@@ -75,7 +75,9 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   connect(welcome_, &WelcomeWindow::home, this, [this] { openDocumentation("README"); });
   connect(wizard_, &BatchWizard::go, this,
           [this](const std::string& command, CommandInput input) { runCommand(command, std::move(input)); });
-  connect(runner_.get(), &CommandRunner::finished, this, [this](QString, bool) {
+  ui_.logSink = [this](const QString& line) { progress_->appendLog(line); };
+  connect(runner_.get(), &CommandRunner::finished, this, [this](QString, bool, QString summary) {
+    if (!summary.isEmpty()) progress_->appendLog("\n" + summary);
     progress_->commandEnded();
     setBusy(false);
     if (st_.GUPDATE) {

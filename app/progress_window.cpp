@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,6 +34,11 @@ ProgressWindow::ProgressWindow(AppState& st, QWidget* parent) : QDialog(parent),
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(bar_);
+  log_ = new QPlainTextEdit;
+  log_->setReadOnly(true);
+  log_->setMinimumHeight(120);
+  log_->hide();
+  layout->addWidget(log_);
   layout->addLayout(buttons);
   setMinimumWidth(420);
   connect(stop_, &QPushButton::clicked, this, [this] {
@@ -54,8 +60,17 @@ void ProgressWindow::showFigures(const ProgressFigures& f) {
   if (!isVisible()) show();
 }
 
+void ProgressWindow::appendLog(const QString& line) {
+  log_->appendPlainText(line);
+  log_->show();
+  resultShown_ = true;
+  if (!isVisible()) show();
+}
+
 void ProgressWindow::commandStarted() {
   resultShown_ = false;
+  log_->clear();
+  log_->hide();
   stop_->show();
   ok_->hide();
   bar_->setValue(0);

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -19,8 +20,12 @@ class ProgressWindow : public QDialog {
   // A command started: Stop shown, Ok hidden, figures shown as they come.
   void commandStarted();
   void showFigures(const ProgressFigures& f);
-  // The command ended: Stop goes away, Ok stays when a result was shown.
+  // A line of the running command's log (a file it could not use, its closing
+  // words): the log opens below the figures and the window stays after the end.
+  void appendLog(const QString& line);
+  // The command ended: Stop goes away, Ok stays when a result or a log was shown.
   void commandEnded();
+  QPlainTextEdit* log() const { return log_; }
 
   QPushButton* stopButton() const { return stop_; }
   QPushButton* okButton() const { return ok_; }
@@ -31,6 +36,7 @@ class ProgressWindow : public QDialog {
   AppState& st_;
   QLabel *total_, *current_, *percent_, *processed_, *items_;
   QProgressBar* bar_;
+  QPlainTextEdit* log_;
   QPushButton *stop_, *ok_;
   bool resultShown_ = false;
 };

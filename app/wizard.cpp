@@ -101,11 +101,13 @@ void BatchWizard::showPage() {
   switch (pageKind(page_)) {
     case Page::PickA:
       caption_->setText(QString::fromStdString(name + pickSuffix(cmd_->setA, cmd_->wizard)));
+      treeA_->setFileFilter([set = cmd_->setA](const std::string& f) { return objectSetAccepts(set, f); });
       treeA_->MAKETREE(objectSetFolder(st_, cmd_->setA));
       stack_->setCurrentWidget(treeA_);
       break;
     case Page::PickB:
       caption_->setText(QString::fromStdString(name + pickSuffix(cmd_->setB, cmd_->wizard)));
+      treeB_->setFileFilter([set = cmd_->setB](const std::string& f) { return objectSetAccepts(set, f); });
       treeB_->MAKETREE(objectSetFolder(st_, cmd_->setB));
       stack_->setCurrentWidget(treeB_);
       break;

@@ -106,8 +106,11 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       if (!in.settings.set(key, value)) throw UsageError("\"" + value + "\" is not a choice of \"" + key + "\"");
     }
     st.GUPDATE = true;
-    JobContext job(st);
-    const bool ran = cmd->run(st, job, in);
+    // Messages go to stderr as they come, led by the file at hand; a run with
+    // files it could not use ends with a summary.
+    BatchLog log(st.ui());
+    const bool ran = runLogged(st, log, [&](JobContext& job) { return cmd->run(st, job, in); });
+    if (!log.filesWithProblems().empty()) ui.message(log.summary(cmd->name, ran));
     if (!ran || ui.unanswered()) status = 1;
     CLOSEPROJECT(st);
   });

@@ -100,15 +100,44 @@ const BatchCommand* CommandRegistry::find(const std::string& name) const {
   return nullptr;
 }
 
+bool objectSetAccepts(ObjectSet s, const std::string& name) {
+  const std::string ext = lowerExtension(name);
+  switch (s) {
+    case ObjectSet::None:
+      return true;
+    case ObjectSet::Waves:
+      return ext == ".wav" || ext == ".dat";
+    case ObjectSet::Cues:
+      return ext == ".vis";
+    case ObjectSet::Terminals:
+      return ext == ".trm";
+    case ObjectSet::Predicates:
+      return ext == ".prd";
+    case ObjectSet::Datasets:
+    case ObjectSet::SLDatasets:
+    case ObjectSet::AllDatasets:
+      return ext == ".csv";
+  }
+  return false;
+}
+
 std::optional<std::vector<std::string>> buildFileList(AppState& st, ObjectSet set,
                                                       const std::vector<std::string>& selected) {
   const std::string root = objectSetFolder(st, set);
   std::vector<std::string> list;
+  // A folder stands for the objects of the set below it; a file named
+  // explicitly is taken as it is.
+  const auto addFolder = [&](const std::string& rel) {
+    std::vector<std::string> found;
+    GETALLFILES(root, rel, found);
+    for (auto& f : found)
+      if (objectSetAccepts(set, f)) list.push_back(std::move(f));
+  };
   for (const auto& sel : selected) {
     std::string rel = toStoredSeparators(sel);
     while (!rel.empty() && rel.back() == '\\') rel.pop_back();
     if (rel.empty() || rel == ".") {  // the whole set
-      GETALLFILES(root, "", list);
+      addFolder("");
       continue;
     }
     if (!isContainedName(rel)) {
@@ -117,7 +146,7 @@ std::optional<std::vector<std::string>> buildFileList(AppState& st, ObjectSet se
     }
     const std::string abs = joinPath(root, rel);
     if (DIREXISTS(abs)) {
-      GETALLFILES(root, toNativeSeparators(rel), list);
+      addFolder(toNativeSeparators(rel));
     } else if (FILEEXISTS(abs)) {
       list.push_back(rel);
     } else {

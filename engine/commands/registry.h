@@ -24,6 +24,11 @@ std::string objectSetName(ObjectSet s);
 std::string objectSetFolder(const AppState& st, ObjectSet s);
 // Summary label ("Audio Files:" ...).
 std::string objectSetLabel(ObjectSet s);
+// Whether a file of this name is an object of the set (by extension, any
+// case): audio files (".wav", ".dat") for Waves, ".vis" for Cues, ".trm" for
+// Terminals, ".prd" for Predicates, ".csv" for the table sets; anything for
+// None. Folder selections offer and expand to these only.
+bool objectSetAccepts(ObjectSet s, const std::string& name);
 
 struct CommandInput {
   std::vector<std::string> a;  // relative to the folder of set A ("\" separated)
@@ -70,7 +75,8 @@ class CommandRegistry {
 };
 
 // Builds a file list for a set from selected paths, as a wizard's tree does: a
-// folder contributes every file below it, a file itself. Paths are relative to
+// folder contributes every object of the set below it (objectSetAccepts), a
+// file itself. Paths are relative to
 // the set's folder (either separator) and must stay inside it; a path that
 // does not exist or leaves the folder is reported with its name and makes the
 // result nullopt.

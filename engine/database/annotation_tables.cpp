@@ -355,6 +355,10 @@ bool EXTRACTTISRBYNAME(AppState& st, const std::string& name, TISQ& out) {
   const std::string path = joinPath(st.GPR.TISRDIR.str(), name);
   const auto lines = readTextLines(path);
   if (!lines) return false;
+  if (lines->empty() || splitTableLine(lines->front()) != splitTableLine(TISRROWHEADER())) {
+    st.ui().message("Not a terminal-annotation table: " + name);
+    return false;
+  }
   TISQ read;
   for (std::size_t i = 1; i < lines->size(); ++i) {
     TTINST t = zeroTInst();
@@ -374,6 +378,10 @@ bool EXTRACTPISRBYNAME(AppState& st, const std::string& name, TPISET& out) {
   const std::string path = joinPath(st.GPR.PISRDIR.str(), name);
   const auto lines = readTextLines(path);
   if (!lines) return false;
+  if (lines->empty() || splitTableLine(lines->front()) != splitTableLine(PISRROWHEADER())) {
+    st.ui().message("Not a predicate-annotation table: " + name);
+    return false;
+  }
   TPISET read;
   for (std::size_t i = 1; i < lines->size(); ++i) {
     TPINST p;

@@ -109,9 +109,11 @@ bool SAVEPISRAS(AppState& st, const std::string& proposed, const TPISET& pisr);
 // --- readers ------------------------------------------------------------------
 
 // All data rows of TISRDIR + name, in file order; out is emptied first. A
-// missing or header-only file gives no instances. Instances read from a file
-// are zeroTInst() with the eight fields set. False when the file is missing or
-// a row is not usable (reported with the file and line; nothing is kept).
+// header-only file gives no instances. Instances read from a file
+// are zeroTInst() with the eight fields set. False when the file is missing,
+// does not start with the table's header line ("Not a terminal-annotation
+// table: NAME", likewise for predicate tables) or a row is not usable
+// (reported with the file and line); nothing is kept then.
 bool EXTRACTTISRBYNAME(AppState& st, const std::string& name, TISQ& out);
 // The same from PISRDIR with the constituents decoded from field 8.
 bool EXTRACTPISRBYNAME(AppState& st, const std::string& name, TPISET& out);

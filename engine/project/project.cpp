@@ -248,18 +248,25 @@ bool LOADVLE(AppState& st) {
   auto lines = readTextLines(joinPath(st.GPR.SETDIR.str(), kManualAnnotationsFile));
   if (!lines) return false;
   st.manualAnnotationKeys.clear();
+  // Lines without "=" are reported, ignored and left in the file (reading a
+  // project changes none of its files): the first few one by one, the rest
+  // counted in one message.
+  constexpr std::size_t kReportedLines = 5;
+  std::size_t bad = 0;
   for (std::size_t i = 0; i < lines->size(); ++i) {
     const std::string& l = (*lines)[i];
     const auto eq = l.find('=');
     if (eq == std::string::npos) {
-      // Reported, ignored and left in the file: reading a project changes none of its files.
-      if (!l.empty())
+      if (!l.empty() && ++bad <= kReportedLines)
         st.ui().message(std::string(kManualAnnotationsFile) + ", line " + std::to_string(i + 1) + ": no \"=\" in \"" +
-                        l + "\"; the line is ignored.");
+                        l.substr(0, 80) + "\"; the line is ignored.");
       continue;
     }
     st.manualAnnotationKeys.emplace_back(l.substr(0, eq), l.substr(eq + 1));
   }
+  if (bad > kReportedLines)
+    st.ui().message(std::string(kManualAnnotationsFile) + ": " + std::to_string(bad - kReportedLines) +
+                    " more lines without \"=\" are ignored.");
   st.manualAnnotationKeysStored = st.manualAnnotationKeys;
   return true;
 }

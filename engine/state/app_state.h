@@ -43,8 +43,10 @@ class AppState {
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
-  UI& ui() { return *ui_; }
-  void setUI(UI& ui) { ui_ = &ui; }
+  // The UI commands report through; a batch run puts its log here for its
+  // duration (from the thread that runs it, while others may read it).
+  UI& ui() { return *ui_.load(std::memory_order_acquire); }
+  void setUI(UI& ui) { ui_.store(&ui, std::memory_order_release); }
   Options& options() { return options_; }
   const Options& options() const { return options_; }
 
@@ -109,7 +111,7 @@ class AppState {
   void setScreen(int width, int height, int ppiX, int ppiY);
 
  private:
-  UI* ui_;
+  std::atomic<UI*> ui_;
   Options options_;
 };
 

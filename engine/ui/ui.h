@@ -49,6 +49,9 @@ class UI {
   virtual void message(const std::string& text) = 0;
   // Error box (for the few fixed error texts shown as errors).
   virtual void error(const std::string& text) { message(text); }
+  // A line of the running batch command's log: shown without stopping the
+  // work (the progress window's log, stderr). A plain message by default.
+  virtual void logLine(const std::string& text) { message(text); }
   // Yes/No question; true for Yes.
   virtual bool question(const std::string& text) = 0;
   // Input box; nullopt when cancelled.

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
 
 #include "coords/coords.h"
 #include "demo/demo_project.h"
@@ -410,6 +411,38 @@ class MainWindowTest : public QObject {
     w_->runner().wait();
     QCOMPARE(countFiles(cues, ".vis"), total);
     QVERIFY(FILEEXISTS(cues + "Soundscapes/Night Pond.vis"));
+  }
+
+  void batchMessagesGoToTheProgressLogAndTheRunGoesOn() {
+    const std::string waves = st_->GPR.WAVEDIR.str();
+    const std::string cues = st_->GPR.CUEDIR.str();
+    std::ofstream(waves + "Soundscapes/README.txt") << "recorded at the pond\n";
+    std::ofstream(waves + "Soundscapes/Broken.wav", std::ios::binary) << "RIFF and nothing more";
+    std::filesystem::remove_all(cues + "Soundscapes");
+
+    w_->openWizard("Create Visualizations");
+    auto* wiz = w_->wizard();
+    // The audio set's tree offers recordings only.
+    QVERIFY(!wiz->pickTree(0)->selectPath("Soundscapes/README.txt"));
+    QVERIFY(wiz->pickTree(0)->selectPath("Soundscapes/Broken.wav"));
+    wiz->pickTree(0)->clearSelection();
+    QVERIFY(wiz->pickTree(0)->selectPath("Soundscapes/"));
+    wiz->next();
+    wiz->next();  // Go
+    w_->runner().wait();
+
+    // The broken recording is reported in the log with its name; the others are written.
+    QVERIFY(FILEEXISTS(cues + "Soundscapes/Night Pond.vis"));
+    QVERIFY(!FILEEXISTS(cues + "Soundscapes/Broken.vis"));
+    auto* log = w_->progressWindow()->log();
+    QVERIFY(log->isVisible());
+    const QString text = log->toPlainText();
+    QVERIFY2(text.contains("Soundscapes\\Broken.wav: "), qPrintable(text));
+    QVERIFY2(text.contains("Problems with 1 file: Soundscapes\\Broken.wav"), qPrintable(text));
+    QVERIFY2(!text.contains("README"), qPrintable(text));
+    QVERIFY(w_->progressWindow()->okButton()->isVisible());
+    std::filesystem::remove(waves + "Soundscapes/README.txt");
+    std::filesystem::remove(waves + "Soundscapes/Broken.wav");
   }
 
   void exitAsksBeforeClosingAnything() {

@@ -66,6 +66,19 @@ TEST_F(DatasetFixture, FileListExpandsFoldersAndRefusesEscapes) {
                                             "Predicate-Annotations\\c.csv"}));
   EXPECT_FALSE(buildFileList(st, ObjectSet::AllDatasets, {"../P.srp"}));
   EXPECT_FALSE(buildFileList(st, ObjectSet::AllDatasets, {"missing.csv"}));
+
+  // A folder stands for the objects of its set only; a file named is taken as it is.
+  ASSERT_TRUE(writeTextLines(annotations() + "Terminal-Annotations/README.md", {"notes"}));
+  ASSERT_TRUE(writeTextLines(st.GPR.WAVEDIR.str() + "site/notes.txt", {"notes"}));
+  ASSERT_TRUE(writeTextLines(st.GPR.WAVEDIR.str() + "site/a.WAV", {""}));
+  ASSERT_TRUE(writeTextLines(st.GPR.WAVEDIR.str() + "site/b.dat", {""}));
+  all = buildFileList(st, ObjectSet::AllDatasets, {"Terminal-Annotations", "Terminal-Annotations/README.md"});
+  ASSERT_TRUE(all);
+  EXPECT_EQ(*all, (std::vector<std::string>{"Terminal-Annotations\\a.csv", "Terminal-Annotations\\sub\\b.csv",
+                                            "Terminal-Annotations\\README.md"}));
+  auto waves = buildFileList(st, ObjectSet::Waves, {"site"});
+  ASSERT_TRUE(waves);
+  EXPECT_EQ(*waves, (std::vector<std::string>{"site\\a.WAV", "site\\b.dat"}));
 }
 
 TEST_F(DatasetFixture, UniteKeepsOneHeaderAndAllRowsInOrder) {

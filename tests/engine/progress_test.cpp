@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "audio/file_times.h"
 #include "scripted_ui.h"
 #include "state/app_state.h"
+#include "state/job.h"
 #include "temp_dir.h"
 #include "util/messages.h"
 
@@ -138,6 +140,47 @@ TEST_F(ProgressTest, NestedRangesMakeOneBarThatNeverGoesBack) {
 
   progress.INITSP({"a.wav"}, "Next");  // outside every range a run starts afresh
   EXPECT_EQ(progress.figures().percent, 0);
+}
+
+}  // namespace
+}  // namespace stridula
+
+namespace stridula {
+namespace {
+
+TEST_F(ProgressTest, ABatchRunLogsMessagesByFileAndEndsWithASummary) {
+  dir.write("notes.txt", "a line\n");
+  BatchLog log(ui);
+  UI& before = st.ui();
+  const bool ok = runLogged(st, log, [&](JobContext& job) {
+    EXPECT_EQ(&st.ui(), &log);  // readers that report through the state reach the log
+    ProgressReporter& p = job.progress();
+    p.INITSP({"a.wav", "notes.txt", "sub\\b.wav"}, "Scanning...");
+    p.SHOWCFILE("a.wav");
+    p.fileDone("a.wav", 250'000);
+    p.SHOWCFILE("notes.txt");
+    st.ui().message("File read error!");
+    st.ui().message("File read error!");  // said again (another channel): logged once
+    st.ui().error("notes.txt is no recording");  // names the file already: no second name
+    p.fileDone("notes.txt", 0);
+    p.SHOWCFILE("sub\\b.wav");
+    p.fileDone("sub\\b.wav", 750'000);
+    st.ui().message("2 items processed!");  // between files: the command's own words
+    return true;
+  });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(&st.ui(), &before);
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"notes.txt: File read error!", "notes.txt is no recording",
+                                                   "2 items processed!"}));
+  EXPECT_EQ(log.filesWithProblems(), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(log.summary("Scan Audio Files (T)", ok),
+            "Scan Audio Files (T) finished.\n3 of 3 files done.\nProblems with 1 file: notes.txt (see the log).\n"
+            "2 items processed!");
+
+  // The state's UI comes back when the command throws.
+  BatchLog other(ui);
+  EXPECT_THROW(runLogged(st, other, [](JobContext&) -> bool { throw std::runtime_error("x"); }), std::runtime_error);
+  EXPECT_EQ(&st.ui(), &before);
 }
 
 }  // namespace

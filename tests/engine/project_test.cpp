@@ -191,6 +191,18 @@ TEST_F(ProjectFixture, OpeningAndClosingLeaveTheKeyFileAsItIs) {
   EXPECT_NE(ui.messages.front().find("line 2"), std::string::npos) << ui.messages.front();
   CLOSEPROJECT(st);
   EXPECT_EQ(stridula::testing::readFileBytes(keys), stored);
+
+  // Many such lines: five reported one by one, the rest in one message.
+  std::string many = "1=Crickets\\chirp.trm\r\n";
+  for (int i = 0; i < 10000; ++i) many += "junk\r\n";
+  tmp.write("Crickets/Settings/Manual Annotations Names.tab", many);
+  ui.messages.clear();
+  ASSERT_TRUE(OPENPROJECTQ(st, file));
+  ASSERT_EQ(ui.messages.size(), 6u);
+  EXPECT_EQ(ui.messages.back(), "Manual Annotations Names.tab: 9995 more lines without \"=\" are ignored.");
+  EXPECT_EQ(st.manualAnnotationKeys.size(), 1u);
+  CLOSEPROJECT(st);
+  EXPECT_EQ(stridula::testing::readFileBytes(keys), many);
 }
 
 TEST_F(ProjectFixture, IsProjectFolder) {

@@ -13,6 +13,7 @@
 #include "temp_dir.h"
 #include "terminals/terminal_merging.h"
 #include "terminals/terminal_model.h"
+#include "util/series.h"
 
 namespace fs = std::filesystem;
 using namespace stridula;
@@ -120,6 +121,21 @@ TEST_F(MergeFixture, DistanceTestUsesTheCandidatesSettings) {
   for (TPF& p : quiet.PPA) p.Z -= 20;
   EXPECT_FALSE(SIMILARC(quiet, ba, pruned, 0.0071));
   EXPECT_TRUE(SIMILARC(quiet, ba, pruned, 0.0072));
+}
+
+TEST(ThresholdSeries, OneValuePerFolderName) {
+  const auto steps = [](double smin, double incr, std::vector<int> n) {
+    std::vector<double> v;
+    for (int k : n) v.push_back(smin + k * incr);
+    return v;
+  };
+  EXPECT_EQ(thresholdSeries(0.1, 0.3, 0.1), steps(0.1, 0.1, {0, 1, 2}));
+  EXPECT_EQ(thresholdSeries(0.1, 0.3, 0), steps(0.1, 0, {0}));
+  // Steps finer than the two decimals of the folder names: the first value of
+  // each name ("0.00", "0.01", "0.02", "0.03", "0.04", "0.05").
+  EXPECT_EQ(thresholdSeries(0, 0.05, 0.004), steps(0, 0.004, {0, 2, 4, 7, 9, 12}));
+  // A vanishing step gives one pass instead of a thousand writing one folder.
+  EXPECT_EQ(thresholdSeries(0.1, 0.3, 1e-12), steps(0.1, 0, {0}));
 }
 
 TEST_F(MergeFixture, ThresholdSeriesWritesAFolderPerPass) {
