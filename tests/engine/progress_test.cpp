@@ -160,7 +160,7 @@ TEST_F(ProgressTest, ABatchRunLogsMessagesByFileAndEndsWithASummary) {
     p.fileDone("a.wav", 250'000);
     p.SHOWCFILE("notes.txt");
     st.ui().message("File read error!");
-    st.ui().message("File read error!");  // said again (another channel): logged once
+    st.ui().message("File read error!");         // said again (another channel): logged once
     st.ui().error("notes.txt is no recording");  // names the file already: no second name
     p.fileDone("notes.txt", 0);
     p.SHOWCFILE("sub\\b.wav");
