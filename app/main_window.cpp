@@ -306,6 +306,7 @@ void MainWindow::newProject() {
 
 void MainWindow::closeProject() {
   if (!st_.GPR.OPEN) return;
+  vis_->mayDiscard();  // closing goes on either way; a new visualization may be saved first
   vis_->display().CLOSECUE();
   CLOSEPROJECT(st_);
   setCaption();

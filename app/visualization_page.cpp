@@ -129,14 +129,18 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   inspector_->selection = [this] { return display_->layers().sel; };
 
   // item manager of kind 0
-  items_->open = [this](const std::string& name) { display_->OPENCUEDYNA(toStoredSeparators(name)); };
+  items_->open = [this](const std::string& name) {
+    if (mayDiscard()) display_->OPENCUEDYNA(toStoredSeparators(name));
+  };
   items_->create = [this] { createFromRecording(); };
   items_->save = [this] { saveVisualization(false); };
   items_->saveAs = [this] { saveVisualization(true); };
   items_->revert = [this] {
     if (st_.GCUE) display_->OPENCUEDYNA(st_.GCUE->NAME);
   };
-  items_->closeObject = [this] { display_->CLOSECUE(); };
+  items_->closeObject = [this] {
+    if (mayDiscard()) display_->CLOSECUE();
+  };
   items_->batchProfile = [this] {
     if (openWizard) openWizard("Apply Profile to Visualizations");
   };
@@ -190,8 +194,16 @@ void VisualizationPage::showReadout(QPoint pos) {
 
 bool VisualizationPage::openRecording(const std::string& audioRel) { return display_->openRecording(audioRel); }
 
+bool VisualizationPage::mayDiscard() {
+  if (!st_.GCUE || st_.GCUE->NAME != "New Visualization.vis") return true;
+  const std::string recording = st_.GCUE->CH.ROOT.str();
+  if (!st_.ui().question("The new visualization of " + recording + " is not saved. Save it first?")) return true;
+  saveVisualization(false);
+  return st_.GCUE && st_.GCUE->NAME != "New Visualization.vis";  // false when the save was cancelled
+}
+
 void VisualizationPage::createFromRecording() {
-  if (!st_.GPR.OPEN) return;
+  if (!st_.GPR.OPEN || !mayDiscard()) return;
   auto path = st_.ui().chooseFile(SETOD(st_, "W", ""));
   if (!path) return;
   const std::string waves = st_.GPR.WAVEDIR.str();

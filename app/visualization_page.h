@@ -45,6 +45,11 @@ class VisualizationPage : public QWidget {
   void imagePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
   // Saves the open visualization (Ctrl+S): under its name, or asks for one.
   void saveVisualization(bool askName);
+  // Before the open visualization is replaced or closed: a new one that was
+  // never saved is offered for saving ("… is not saved. Save it first?").
+  // True when the caller may go on (saved, or the user chose not to save);
+  // false when the save was cancelled, and the visualization stays open.
+  bool mayDiscard();
   // Called when the project opens or closes.
   void projectChanged();
 

@@ -445,6 +445,35 @@ class MainWindowTest : public QObject {
     std::filesystem::remove(waves + "Soundscapes/Broken.wav");
   }
 
+  void aNewVisualizationIsOfferedForSavingBeforeItIsReplaced() {
+    QVERIFY(page()->openRecording("Soundscapes\\Night Pond.wav"));
+    waitForPicture();
+    QVERIFY(WRITECUE(*st_, "Saved.vis", st_->GCUE->CH));
+    QCOMPARE(QString::fromStdString(st_->GCUE->NAME), QString("New Visualization.vis"));
+    // Not saved: the question names the recording; "No" lets the other open.
+    ui_.answers = {false};
+    const auto asked = ui_.questions.size();
+    page()->itemManager()->open("Saved.vis");
+    QCOMPARE(ui_.questions.size(), asked + 1);
+    QVERIFY(QString::fromStdString(ui_.questions.back()).contains("Soundscapes\\Night Pond.wav is not saved"));
+    QVERIFY(st_->GCUE != nullptr);
+    QCOMPARE(QString::fromStdString(st_->GCUE->NAME), QString("Saved.vis"));
+    // A saved one is not asked about.
+    page()->itemManager()->open("Saved.vis");
+    QCOMPARE(ui_.questions.size(), asked + 1);
+    // "Yes" with the save dialog cancelled (the scripted UI cancels dialogs): the new one stays open.
+    QVERIFY(page()->openRecording("Soundscapes\\Night Pond.wav"));
+    waitForPicture();
+    ui_.answers = {true};
+    page()->itemManager()->closeObject();
+    QVERIFY(st_->GCUE != nullptr);
+    QCOMPARE(QString::fromStdString(st_->GCUE->NAME), QString("New Visualization.vis"));
+    ui_.answers = {false};
+    page()->itemManager()->closeObject();
+    QVERIFY(st_->GCUE == nullptr);
+    std::filesystem::remove(st_->GPR.CUEDIR.str() + "Saved.vis");
+  }
+
   void exitAsksBeforeClosingAnything() {
     QVERIFY(st_->GPR.OPEN);
     QAction* exit = nullptr;
