@@ -33,6 +33,10 @@ QComboBox* combo(const QStringList& items, bool editable = false) {
   auto* c = new QComboBox;
   c->addItems(items);
   c->setEditable(editable);
+  // The column may be narrow: a box is as wide as the column lets it be, at
+  // least a few characters, and never pushes the labels out of sight.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(6);
   return c;
 }
 

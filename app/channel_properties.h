@@ -42,6 +42,8 @@ class ChannelProperties : public QWidget {
   QComboBox* modeBox() const { return mode_; }
   QComboBox* paletteBox() const { return palette_; }
   QComboBox* channelBox() const { return channel_; }
+  QComboBox* minWidthBox() const { return bww_; }
+  QComboBox* maxWidthBox() const { return dftww_; }
   QLineEdit* startEdit() const { return t1_; }
   QLineEdit* lengthEdit() const { return dt_; }
   QLineEdit* bottomEdit() const { return f1_; }

@@ -29,9 +29,11 @@ void ImageView::mousePressEvent(QMouseEvent* e) {
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* e) { emit moved(e->position().toPoint(), e->buttons()); }
+void ImageView::mouseReleaseEvent(QMouseEvent* e) { emit released(e->position().toPoint(), e->button()); }
 void ImageView::leaveEvent(QEvent*) { emit left(); }
 
 void ImageView::keyPressEvent(QKeyEvent* e) {
+  emit textTyped(e->text(), e->modifiers());
   emit keyPressed(e->key(), e->modifiers());
   e->accept();
 }

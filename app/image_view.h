@@ -18,13 +18,18 @@ class ImageView : public QWidget {
  signals:
   void pressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
   void moved(QPoint pos, Qt::MouseButtons buttons);
+  void released(QPoint pos, Qt::MouseButton button);
   void left();
+  // Before keyPressed: the text the key typed (upper case letters without
+  // Shift tell that Caps Lock is on).
+  void textTyped(const QString& text, Qt::KeyboardModifiers mods);
   void keyPressed(int key, Qt::KeyboardModifiers mods);
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent*) override;
   void keyPressEvent(QKeyEvent* e) override;
 

@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
   const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   app::MainWindow window(st, ui, first == "Server");
   if (first == "Silent") return QApplication::exec();  // hidden: nothing is shown or opened
+  if (auto* screen = QGuiApplication::primaryScreen()) {
+    // the picture follows the window, which starts at most of the screen's free area
+    window.resize(screen->availableGeometry().size() * 0.9);
+  }
   window.show();
   if (first.endsWith(".srp", Qt::CaseInsensitive)) {
     window.openProject(QDir::fromNativeSeparators(first).toStdString());

@@ -21,6 +21,8 @@
 #include "progress_window.h"
 #include "project/project.h"
 #include "project_dialog.h"
+#include "terminal_page.h"
+#include "terminals/terminal_lifecycle.h"
 #include "util/messages.h"
 #include "visualization_page.h"
 #include "welcome_window.h"
@@ -47,7 +49,15 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   vis_->openWizard = [this](const std::string& c) { openWizard(c); };
   vis_->closeProjectRequested = [this] { closeProject(); };
   pages_->addTab(vis_, "Visualization Editor");
-  pages_->addTab(new QWidget, "Terminal Editor");   // the terminal editor lands here
+  term_ = new TerminalPage(st, vis_->display());
+  term_->runJob = [this](std::function<bool(AppState&)> work) {
+    BatchCommand job;
+    job.name = "Scan Visualization";
+    job.run = [work](AppState& st, JobContext&, const CommandInput&) { return work(st); };
+    runCommand(job, {});
+  };
+  term_->visualizationChanged = [this] { pages_->setCurrentIndex(0); };
+  pages_->addTab(term_, "Terminal Editor");
   pages_->addTab(new QWidget, "Predicate Editor");  // the predicate editor lands here
   setCentralWidget(pages_);
 
@@ -80,6 +90,7 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     if (!summary.isEmpty()) progress_->appendLog("\n" + summary);
     progress_->commandEnded();
     setBusy(false);
+    SHOWALLILUS();  // the hits of a scan are drawn
     if (st_.GUPDATE) {
       vis_->itemManager()->refresh();
       st_.GUPDATE = false;
@@ -93,7 +104,12 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     });
   };
   st_.hooks.refreshAllTrees = [this] { QMetaObject::invokeMethod(this, [this] { vis_->itemManager()->refresh(); }); };
-  st_.hooks.closeEditors = [this] { runOnGuiThread([this] { vis_->display().CLOSECUE(); }); };
+  st_.hooks.closeEditors = [this] {
+    runOnGuiThread([this] {
+      vis_->display().CLOSECUE();
+      CLOSETMA(st_, term_->hooks());
+    });
+  };
 
   buildMenus();
   readSettingsFile();
@@ -287,6 +303,7 @@ bool MainWindow::openProject(const std::string& srp) {
   if (!LOADCALSETTINGS(st_)) INITCALSETTINGS(st_);
   setCaption();
   vis_->projectChanged();
+  term_->projectChanged();
   addRecent(QString::fromStdString(st_.GPR.PRJFILE.str()));
   pages_->setCurrentIndex(0);
   return true;
@@ -300,6 +317,7 @@ void MainWindow::newProject() {
   if (d.exec() != QDialog::Accepted) return;
   setCaption();
   vis_->projectChanged();
+  term_->projectChanged();
   addRecent(QString::fromStdString(st_.GPR.PRJFILE.str()));
   pages_->setCurrentIndex(0);
 }
@@ -308,9 +326,11 @@ void MainWindow::closeProject() {
   if (!st_.GPR.OPEN) return;
   vis_->mayDiscard();  // closing goes on either way; a new visualization may be saved first
   vis_->display().CLOSECUE();
+  CLOSETMA(st_, term_->hooks());
   CLOSEPROJECT(st_);
   setCaption();
   vis_->projectChanged();
+  term_->projectChanged();
 }
 
 bool MainWindow::projectIsOpen() {
@@ -327,14 +347,18 @@ void MainWindow::openWizard(const std::string& command) {
 
 bool MainWindow::runCommand(const std::string& command, CommandInput input) {
   const BatchCommand* cmd = commandRegistry().find(command);
-  if (!cmd || runner_->busy()) return false;
+  return cmd && runCommand(*cmd, std::move(input));
+}
+
+bool MainWindow::runCommand(const BatchCommand& cmd, CommandInput input) {
+  if (runner_->busy()) return false;
   // The command takes the application state on its thread: the matrix being
   // computed for the view is put into GTFA first.
   vis_->display().waitForPicture();
   st_.GUPDATE = true;
   progress_->commandStarted();
   setBusy(true);
-  if (!runner_->start(*cmd, std::move(input))) {
+  if (!runner_->start(cmd, std::move(input))) {
     setBusy(false);
     return false;
   }
@@ -346,6 +370,7 @@ void MainWindow::setBusy(bool busy) {
   // commands until it ends (the progress window stays usable).
   menuBar()->setEnabled(!busy);
   pages_->setEnabled(!busy);
+  vis_->setFitDeferred(busy);
 }
 
 void MainWindow::SHOWALLILUS() {
@@ -402,6 +427,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::keyPressEvent(QKeyEvent* e) {
   if (st_.GPR.OPEN && pages_->currentIndex() == 0 && vis_->handleKey(e->key(), e->modifiers())) return;
+  if (st_.GPR.OPEN && pages_->currentIndex() == 1 && term_->handleKey(e->key(), e->modifiers())) return;
   if (st_.GPR.OPEN && e->key() == Qt::Key_W && (e->modifiers() & Qt::ControlModifier)) {
     closeProject();
     return;

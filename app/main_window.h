@@ -20,6 +20,7 @@ namespace stridula::app {
 class BatchWizard;
 class OptionsWindow;
 class ProgressWindow;
+class TerminalPage;
 class VisualizationPage;
 class WelcomeWindow;
 
@@ -31,6 +32,7 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   VisualizationPage* visualizationPage() const { return vis_; }
+  TerminalPage* terminalPage() const { return term_; }
   QTabWidget* pages() const { return pages_; }
   CommandRunner& runner() { return *runner_; }
   ProgressWindow* progressWindow() const { return progress_; }
@@ -50,6 +52,9 @@ class MainWindow : public QMainWindow {
   void openWizard(const std::string& command);
   // Starts a command directly (what a wizard's Go does).
   bool runCommand(const std::string& command, CommandInput input);
+  // Runs a command that is not in the registry (the editors' own long work)
+  // the same way: on the worker thread with progress and Stop.
+  bool runCommand(const BatchCommand& cmd, CommandInput input);
 
   // The INI file: options and recent projects.
   void readSettingsFile();
@@ -84,6 +89,7 @@ class MainWindow : public QMainWindow {
   std::function<bool(const QUrl&)> openUrl_;
   QTabWidget* pages_;
   VisualizationPage* vis_;
+  TerminalPage* term_;
   QMenu* projectMenu_ = nullptr;
   QList<QAction*> recentActions_;
   QStringList recent_;

@@ -9,53 +9,71 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "files/object_files.h"
 #include "files/profiles.h"
 #include "state/dialog_presets.h"
+#include "terminals/scan_screen.h"
+#include "terminals/scanning.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
 #include "view/channel_ops.h"
+#include "view/instances.h"
 
 namespace stridula::app {
 
 VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
     : QWidget(parent), st_(st), display_(std::make_unique<render::VisualizationDisplay>(st)) {
   display_->asynchronous = true;  // the window stays responsive while a long view is computed
-  // left column
+  // left column: resizable, never narrower than the inspector's labels and
+  // the narrowest its fields may be
   tabs_ = new QTabWidget;
-  tabs_->setFixedWidth(220);
   items_ = new ItemManager(st, 0);
   inspector_ = new ChannelProperties(st);
   tabs_->addTab(items_, "Visualizations");
   auto* inspectorScroll = new QScrollArea;
   inspectorScroll->setWidget(inspector_);
   inspectorScroll->setWidgetResizable(true);
+  inspectorScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  inspectorScroll->setFrameShape(QFrame::NoFrame);
   tabs_->addTab(inspectorScroll, "Properties");
+  tabs_->setMinimumWidth(inspector_->minimumSizeHint().width() +
+                         inspectorScroll->verticalScrollBar()->sizeHint().width() +
+                         2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
 
-  // toolbar PVisual: playback and monitoring wait for their subsystems
-  auto* toolbar = new QHBoxLayout;
+  // toolbar PVisual: playback and monitoring wait for their subsystems. Its
+  // buttons that do not fit a narrow window go to its extension menu.
+  toolbar_ = new QToolBar;
+  toolbar_->setFloatable(false);
+  toolbar_->setMovable(false);
   auto addButton = [&](const char* text) {
     auto* b = new QPushButton(text);
     b->setEnabled(false);
     b->setFocusPolicy(Qt::NoFocus);
-    toolbar->addWidget(b);
+    toolbar_->addWidget(b);
     return b;
   };
-  addButton("Play");
-  addButton("Play Selection");
-  addButton("Stop");
+  addButton("Play")->setToolTip("Play the visualized region");
+  addButton("Play Selection")->setToolTip("Play the selection");
+  addButton("Stop")->setToolTip("Stop playback");
   speed_ = new QComboBox;
   speed_->addItems(
       {"0.01", "0.02", "0.03", "0.05", "0.1", "0.2", "0.3", "0.5", "1", "2", "3", "5", "10", "20", "30", "50", "100"});
   speed_->setCurrentText("1");
   speed_->setEnabled(false);
-  toolbar->addWidget(speed_);
-  addButton("Start/Stop Audio Monitoring");
+  speed_->setToolTip("Audio Speed");
+  toolbar_->addWidget(speed_);
+  addButton("Start/Stop Audio Monitoring")->setToolTip("Start/Stop Audio Monitoring");
   auto* erase = addButton("Delete Current Search Records");
+  erase->setToolTip("Delete Current Search Records");
   erase->setEnabled(true);
   connect(erase, &QPushButton::clicked, this, [this] {
     st_.TISR.clear();
@@ -65,56 +83,87 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   highlight_ = new QCheckBox("Highlight");
   projection_ = new QCheckBox("Projection");
   projection_->setChecked(true);
-  toolbar->addWidget(highlight_);
-  toolbar->addWidget(projection_);
-  connect(highlight_, &QCheckBox::clicked, this, [this] { display_->ILUALL2SCREEN(); });
+  toolbar_->addWidget(highlight_);
+  toolbar_->addWidget(projection_);
+  for (auto* box : {highlight_, projection_})
+    connect(box, &QCheckBox::clicked, this, [this] {
+      display_->highlightHits = highlight_->isChecked();
+      display_->projectHits = projection_->isChecked();
+      display_->ILUALL2SCREEN();
+    });
   graphs_ = new QComboBox;
   graphs_->addItems({"Distances", "Signal Levels", "Oscillogram"});
   graphs_->setCurrentIndex(1);
   graphs_->setFocusPolicy(Qt::NoFocus);
-  toolbar->addWidget(graphs_);
-  toolbar->addStretch();
+  graphs_->setToolTip("Graph under the visualization");
+  toolbar_->addWidget(graphs_);
   connect(graphs_, &QComboBox::currentIndexChanged, this, [this](int i) {
     st_.GNEWCUEG = true;
     display_->graphSelector = i;
     display_->SHOWCUE();
   });
 
-  // centre: strips and image
+  // centre: the picture area holds the horizontal strip above the image and
+  // the vertical one at its right; the views' geometry follows its size
   image_ = new ImageView;
   image_->setFocusPolicy(Qt::StrongFocus);  // the page's focus holder
   stripX_ = new ImageView;
   stripY_ = new ImageView;
-  auto* centre = new QVBoxLayout;
-  centre->addLayout(toolbar);
+  auto* picture = new QWidget;
+  auto* pictureLayout = new QVBoxLayout(picture);
+  pictureLayout->setContentsMargins(0, 0, 0, 0);
+  pictureLayout->setSpacing(0);
   auto* stripRow = new QHBoxLayout;
+  stripRow->setSpacing(0);
   stripRow->addSpacing(st.geometry.GX0);
   stripRow->addWidget(stripX_);
   stripRow->addStretch();
-  centre->addLayout(stripRow);
+  pictureLayout->addLayout(stripRow);
   auto* imageRow = new QHBoxLayout;
+  imageRow->setSpacing(0);
   imageRow->addWidget(image_, 0, Qt::AlignTop);
   imageRow->addWidget(stripY_, 0, Qt::AlignTop);
   imageRow->addStretch();
-  centre->addLayout(imageRow);
-  centre->addStretch();
+  pictureLayout->addLayout(imageRow);
+  pictureLayout->addStretch();
+  pictureArea_ = new QScrollArea;
+  pictureArea_->setFrameShape(QFrame::NoFrame);
+  pictureArea_->setWidgetResizable(true);
+  pictureArea_->setWidget(picture);
+  pictureArea_->installEventFilter(this);
+  fitTimer_ = new QTimer(this);
+  fitTimer_->setSingleShot(true);
+  fitTimer_->setInterval(100);  // one recomputation at the end of a drag
+  connect(fitTimer_, &QTimer::timeout, this, &VisualizationPage::fitPictureToArea);
+  auto* centre = new QWidget;
+  auto* centreLayout = new QVBoxLayout(centre);
+  centreLayout->setContentsMargins(0, 0, 0, 0);
+  centreLayout->addWidget(toolbar_);
+  centreLayout->addWidget(pictureArea_, 1);
 
   // right column
-  auto* right = new QVBoxLayout;
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
   auto* copy = new QPushButton("Copy");
   copy->setToolTip("Copy to Clipboard");
   copy->setFocusPolicy(Qt::NoFocus);
   memo_ = new QPlainTextEdit;
   memo_->setReadOnly(true);
-  memo_->setFixedWidth(140);
-  right->addWidget(copy);
-  right->addWidget(memo_);
+  memo_->setMinimumWidth(120);
+  rightLayout->addWidget(copy);
+  rightLayout->addWidget(memo_);
   connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(memo_->toPlainText()); });
 
+  splitter_ = new QSplitter(Qt::Horizontal);
+  splitter_->addWidget(tabs_);
+  splitter_->addWidget(centre);
+  splitter_->addWidget(right);
+  splitter_->setStretchFactor(1, 1);
+  for (int i = 0; i < 3; ++i) splitter_->setCollapsible(i, false);
+  splitter_->setSizes({tabs_->minimumWidth() + 20, 1000, 170});
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(tabs_);
-  layout->addLayout(centre, 1);
-  layout->addLayout(right);
+  layout->addWidget(splitter_);
 
   // display pipeline -> widgets
   display_->pictureChanged = [this] { showPicture(); };
@@ -151,6 +200,9 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   connect(image_, &ImageView::pressed, this, &VisualizationPage::imagePressed);
   connect(image_, &ImageView::moved, this, [this](QPoint p, Qt::MouseButtons) { showReadout(p); });
   connect(image_, &ImageView::left, this, [this] { image_->setImage(display_->layers().IMG); });
+  connect(image_, &ImageView::textTyped, this, [this](const QString& text, Qt::KeyboardModifiers m) {
+    if (text.size() == 1 && text[0].isLetter()) capsLock_ = text[0].isUpper() != bool(m & Qt::ShiftModifier);
+  });
   connect(image_, &ImageView::keyPressed, this, [this](int k, Qt::KeyboardModifiers m) {
     if (handleKey(k, m) || !st_.GPR.OPEN) return;
     if (k == Qt::Key_W && (m & Qt::ControlModifier) && closeProjectRequested) closeProjectRequested();
@@ -177,6 +229,29 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
     display_->SHOWCUE();
   });
   display_->showEmpty();
+}
+
+bool VisualizationPage::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == pictureArea_ && e->type() == QEvent::Resize) fitTimer_->start();
+  return QWidget::eventFilter(watched, e);
+}
+
+QSize VisualizationPage::pictureAreaSize() const { return pictureArea_->maximumViewportSize(); }
+
+void VisualizationPage::fitPictureToArea() {
+  fitTimer_->stop();
+  if (fitDeferred_) {
+    fitPending_ = true;
+    return;
+  }
+  fitPending_ = false;
+  const QSize area = pictureAreaSize();
+  display_->setGeometry(render::geometryForArea(st_.geometry, area.width(), area.height()));
+}
+
+void VisualizationPage::setFitDeferred(bool deferred) {
+  fitDeferred_ = deferred;
+  if (!deferred && fitPending_) fitPictureToArea();
 }
 
 void VisualizationPage::showPicture() {
@@ -258,7 +333,11 @@ void VisualizationPage::imagePressed(QPoint pos, Qt::MouseButton button, Qt::Key
   if (st_.GPLY || !st_.GCUE) return;
   auto& sel = display_->layers().sel;
   const int x = pos.x(), y = pos.y();
-  if (mods & Qt::ShiftModifier) return;  // marking instances waits for instance drawing
+  if (mods & Qt::ShiftModifier) {
+    // toggles the mark of the hit under the pointer; Delete removes marked hits
+    if (MARKTI(st_, x - st_.geometry.GX0, y)) display_->SHOWCUE();
+    return;
+  }
   if ((mods & Qt::ControlModifier) && button == Qt::RightButton) {
     sel.SY1 = y;
   } else if ((mods & Qt::ControlModifier) && button == Qt::LeftButton) {
@@ -285,6 +364,9 @@ bool VisualizationPage::handleKey(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Escape:
       display_->SHOWCUE();
       return true;
+    case Qt::Key_Delete:
+      if (DELSTI(st_)) display_->SHOWCUE();
+      return true;
     case Qt::Key_W:
       if (!ctrl || !st_.GCUE) return false;  // without a visualization the window closes the project
       display_->CLOSECUE();
@@ -309,8 +391,19 @@ bool VisualizationPage::handleKey(int key, Qt::KeyboardModifiers mods) {
       inspector_->navigate(ctrl ? "Screen down" : "Step down");
       return true;
     default:
-      return false;
+      break;
   }
+  // manual annotation: a letter with Shift (or typed with Caps Lock), or a digit
+  const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z && ((mods & Qt::ShiftModifier) || capsLock_);
+  const bool digit = key >= Qt::Key_1 && key <= Qt::Key_9 && !ctrl;
+  if ((letter || digit) && st_.GCUE) {
+    if (ADDMANI(st_, static_cast<char>(key), display_->layers().sel)) {
+      display_->ILUALL2SCREEN();
+      items_->refresh();
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace stridula::app

@@ -18,7 +18,11 @@ class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
 class QTabWidget;
+class QTimer;
+class QToolBar;
 
 namespace stridula::app {
 
@@ -36,9 +40,21 @@ class VisualizationPage : public QWidget {
   QPlainTextEdit* memo() const { return memo_; }
   QComboBox* graphSelector() const { return graphs_; }
   QTabWidget* leftTabs() const { return tabs_; }
+  QSplitter* splitter() const { return splitter_; }
+  QToolBar* toolbar() const { return toolbar_; }
+
+  // The picture area: the views' geometry is taken from its size
+  // (render::geometryForArea) a moment after it last changed, or at once
+  // here. While deferred (a command runs and reads the geometry) the fit
+  // waits and is made when the deferral ends.
+  QSize pictureAreaSize() const;
+  void fitPictureToArea();
+  void setFitDeferred(bool deferred);
 
   // Opens a recording (relative to the audio folder) at its initial view.
   bool openRecording(const std::string& audioRel);
+  // Caps Lock as the last key event told it (letters then annotate without Shift).
+  void setCapsLock(bool on) { capsLock_ = on; }
   // Keys of the page; true when handled. Only with an open project.
   bool handleKey(int key, Qt::KeyboardModifiers mods);
   // Mouse down on the image at x, y (image pixels).
@@ -52,6 +68,8 @@ class VisualizationPage : public QWidget {
   bool mayDiscard();
   // Called when the project opens or closes.
   void projectChanged();
+
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
   // Asks the main window to open a wizard: command name.
   std::function<void(const std::string&)> openWizard;
@@ -68,6 +86,12 @@ class VisualizationPage : public QWidget {
   AppState& st_;
   std::unique_ptr<render::VisualizationDisplay> display_;
   QTabWidget* tabs_;
+  QSplitter* splitter_;
+  QToolBar* toolbar_;
+  QScrollArea* pictureArea_;
+  QTimer* fitTimer_;
+  bool fitDeferred_ = false, fitPending_ = false;
+  bool capsLock_ = false;
   ItemManager* items_;
   ChannelProperties* inspector_;
   ImageView *image_, *stripX_, *stripY_;

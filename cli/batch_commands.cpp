@@ -4,8 +4,13 @@
 #include "batch/all_commands.h"
 #include "cli_commands.h"
 #include "commands/registry.h"
+#include "database/annotation_tables.h"
+#include "files/object_files.h"
 #include "project/project.h"
 #include "util/messages.h"
+#include "util/paths.h"
+#include "view/channel_ops.h"
+#include "view/navigation.h"
 
 namespace stridula::cli {
 namespace {
@@ -46,6 +51,7 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
 
   struct BatchArgs {
     std::string command, project;
+    std::string visualization, table;
     std::vector<std::string> a, b, set, answer;
     bool yes = false, no = false;
     unsigned jobs = 0;
@@ -62,6 +68,12 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   auto* no = b->add_flag("--no", args->no, "Answer every question with No");
   yes->excludes(no);
   b->add_option("--jobs", args->jobs, "Workers for work over many files (default: one per core)");
+  b->add_option("--visualization", args->visualization,
+                "Visualization (.vis, relative to the project's Visualizations folder) opened for the commands on the "
+                "current visualization");
+  b->add_option("--table", args->table,
+                "Terminal-annotation table (.csv, relative to its folder) written with the hits of a scan of the "
+                "current visualization");
 
   b->callback([&st, &ui, args, &status] {
     const BatchCommand* cmd = commandRegistry().find(args->command);
@@ -99,6 +111,19 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       CLOSEPROJECT(st);
       return;
     }
+    if (!args->visualization.empty()) {
+      auto cue = std::make_unique<TCUE>();
+      const std::string name = toStoredSeparators(args->visualization);
+      if (!FILEISCUE(name) || !READCUE(st, name, *cue) || !CHECKWAVEFILE(st, cue->CH, cue->CH.ROOT.str())) {
+        ui.message(K2S("nf") + " " + args->visualization);
+        CLOSEPROJECT(st);
+        status = 1;
+        return;
+      }
+      cue->NAME = name;
+      AUTOCORRECT(cue->CH, st.geometry);
+      st.GCUE = std::move(cue);
+    }
     if (cmd->settings) in.settings = cmd->settings(st, in);
     for (const auto& s : args->set) {
       auto [key, value] = splitPair(s, "--set");
@@ -112,6 +137,8 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
     const bool ran = runLogged(st, log, [&](JobContext& job) { return cmd->run(st, job, in); });
     if (!log.filesWithProblems().empty()) ui.message(log.summary(cmd->name, ran));
     if (!ran || ui.unanswered()) status = 1;
+    if (ran && !args->table.empty() && !ADDTISR2DB(st, toStoredSeparators(args->table), st.TISR)) status = 1;
+    st.GCUE.reset();
     CLOSEPROJECT(st);
   });
 }

@@ -185,6 +185,8 @@ void addSetCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
       TTERMINAL back;
       if (!READTERMINAL(st, a->name, "FLC", back)) return false;
       printCounts(back.NAME, back);
+      const auto report = pointReport(back, nullptr);
+      if (report.size() > 1) ui.message(back.NAME + ": " + report[1]);
       return true;
     };
     if (!run()) status = 1;

@@ -14,6 +14,8 @@ namespace {
 
 int scaled(double v, double sf) { return static_cast<int>(roundEven(v * sf)); }
 int pictureHeight(const Geometry& g) { return g.GY + g.GXSH + g.GGH; }
+int stripThickness(const Geometry& g) { return scaled(10, g.GPPIXSF); }
+int downToMultipleOfTen(int v) { return v - ((v % 10) + 10) % 10; }
 QImage whiteImage(int w, int h) {
   QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
   img.fill(Qt::white);
@@ -31,12 +33,27 @@ ViewOptions viewOptionsFrom(const Options& options) {
   return v;
 }
 
+Geometry geometryForArea(const Geometry& base, int width, int height) {
+  Geometry g = base;
+  const int strip = stripThickness(base);
+  g.GX = std::max(kMinPictureX, downToMultipleOfTen(width - base.GX0 - strip));
+  g.GY = std::max(kMinPictureY, downToMultipleOfTen(height - strip - base.GXSH - base.GGH));
+  g.GXSW = g.GX;
+  g.GYSH = g.GY;
+  return g;
+}
+
+QSize areaForGeometry(const Geometry& g) {
+  const int strip = stripThickness(g);
+  return {g.GX0 + g.GX + strip, strip + pictureHeight(g)};
+}
+
 void INITILU(LayerSet& ilu, const Geometry& g) {
   ilu.GBMP = whiteImage(g.GX, g.GGH);
   ilu.IBMP = whiteImage(g.GX, pictureHeight(g));
   ilu.IMG = whiteImage(g.GX0 + g.GX, pictureHeight(g));
-  ilu.PNIX = whiteImage(g.GX, scaled(10, g.GPPIXSF));
-  ilu.PNIY = whiteImage(scaled(10, g.GPPIXSF), g.GY + 1);
+  ilu.PNIX = whiteImage(g.GX, stripThickness(g));
+  ilu.PNIY = whiteImage(stripThickness(g), g.GY + 1);
   CLEARILU(ilu, g);
 }
 

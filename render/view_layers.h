@@ -35,6 +35,19 @@ struct LayerSet {
   int GTYPE = 1;      // graph: 0 distances, 1 signal levels, 2 oscillogram
 };
 
+// The smallest matrix area a window offers: a smaller picture area scrolls.
+inline constexpr int kMinPictureX = 200;
+inline constexpr int kMinPictureY = 100;
+
+// The geometry of a view shown in an area of width x height pixels: the
+// picture IMG with the horizontal navigation strip PNIX above its matrix and
+// the vertical one PNIY at its right take the area's size, GX and GY rounded
+// down to multiples of 10 (at least kMinPictureX, kMinPictureY). The strips,
+// scales and graph keep their sizes from base.
+Geometry geometryForArea(const Geometry& base, int width, int height);
+// The size of that arrangement for g: (GX0 + GX + PNIY width) x (PNIX height + IMG height).
+QSize areaForGeometry(const Geometry& g);
+
 // INITILU: sizes every bitmap for g, then CLEARILU.
 void INITILU(LayerSet& ilu, const Geometry& g);
 // CLEARILU: white everywhere, the graph with its bottom line, selection reset.

@@ -10,12 +10,15 @@
 #include "coords/coords.h"
 #include "drawing.h"
 #include "files/object_files.h"
+#include "files/profiles.h"
+#include "instance_drawing.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/numformat.h"
 #include "util/paths.h"
 #include "view/analysis_parameters.h"
 #include "view/channel_ops.h"
+#include "view/instances.h"
 #include "view/navigation.h"
 
 namespace stridula::render {
@@ -205,6 +208,7 @@ bool VisualizationDisplay::needsComputation(const TCH& ch) const {
 }
 
 void VisualizationDisplay::SHOWCUE() {
+  jumpedTo_.reset();
   if (!st_.GCUE || server) return;
   TCH& ch = st_.GCUE->CH;
   if (!CHECKWAVEFILE(st_, ch, ch.ROOT.str())) {
@@ -321,9 +325,62 @@ void VisualizationDisplay::showMatrix(const TCH& ch, int graph) {
   ilu_.VPALETTE = GENPALETTE(ch.ECP);
   shown_ = ch;
   ILUALL2IBMP(ilu_, ch, st_.geometry, options());
+  drawInstances(ch);
   PLOTNIMGS(ilu_, ch, st_.geometry);
   if (measurementShown && !st_.GTFA.empty()) measurementShown(measurementLines(ch));
   if (pictureChanged) pictureChanged();
+}
+
+bool VisualizationDisplay::setGeometry(const Geometry& g) {
+  if (g == st_.geometry) return false;
+  st_.geometry = g;
+  INITILU(ilu_, g);
+  if (!st_.GCUE || server) {
+    showEmpty();
+    return true;
+  }
+  if (haveLast_ && !st_.GTFA.empty()) showMatrix(shown_, ilu_.GTYPE);
+  SHOWCUE();
+  return true;
+}
+
+void VisualizationDisplay::drawInstances(const TCH& ch) {
+  if (st_.TISR.empty() && !jumpedTo_) return;
+  const InstanceSwitches sw = instanceSwitchesFrom(st_.options(), highlightHits, projectHits);
+  TerminalCache terminals = TerminalCache::fromFiles(st_);
+  terminals.add(st_.TISA);
+  if (!st_.TISR.empty()) DRAWTISR(st_.TISR, ilu_.IBMP, ch, st_.geometry, sw, terminals, st_.ui());
+  if (jumpedTo_) {
+    TerminalInstanceStyle style;
+    style.highlight = sw.highlight;
+    style.matrix = sw.matrix;
+    style.reticule = sw.reticule;
+    style.c1 = qRgb(0, 255, 0);
+    style.c2 = style.c3 = qRgb(0, 0, 0);
+    style.reticuleColour = sw.reticuleColour;
+    style.lists = sw.lists;
+    DRAWTINSTANCE(*jumpedTo_, terminals.get(jumpedTo_->TRMNAME), ilu_.IBMP, ch, st_.geometry, style, st_.ui());
+  }
+  render::ILUIBMP2SCREEN(ilu_, ch, st_.geometry, options());
+}
+
+bool VisualizationDisplay::GOTOTI(const TTINST& ti) {
+  INITCUE();
+  TCH ch;
+  if (!INITCH(st_, ch, ti.WAVE)) {
+    CLOSECUE();
+    return false;
+  }
+  if (FILEEXISTS(st_.GPR.SETDIR.str() + "Init.visp")) {
+    TCH profile;
+    if (READCUEP(st_, "Init.visp", profile) == ProfileRead::Read) CUEP2CH(profile, ch, false, st_.geometry, st_.ui());
+  }
+  viewForTerminalInstance(ch, ti);
+  st_.GCUE->CH = ch;
+  SHOWCUE();
+  jumpedTo_ = ti;  // SHOWCUE forgets an earlier jump; this one is drawn with the picture
+  if (!asynchronous || !computing()) ILUALL2SCREEN();
+  return st_.GCUE != nullptr;
 }
 
 void VisualizationDisplay::CLOSECUE() {
@@ -352,6 +409,7 @@ void VisualizationDisplay::showEmpty() {
 
 void VisualizationDisplay::ILUALL2SCREEN() {
   ILUALL2IBMP(ilu_, shown_, st_.geometry, options());
+  if (st_.GCUE) drawInstances(shown_);
   if (pictureChanged) pictureChanged();
 }
 

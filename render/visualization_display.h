@@ -53,6 +53,10 @@ class VisualizationDisplay {
   bool server = false;
   // The main window's graph selector: 0 distances, 1 signal levels, 2 oscillogram.
   int graphSelector = 1;
+  // The page's "Highlight" (CBCueHL) and "Projection" (CBCueMat) boxes: how
+  // the hits of the last scan (TISR) are drawn over the view.
+  bool highlightHits = false;
+  bool projectHits = true;
   // Matrices are computed on the display's worker thread (see above). Set it
   // before the first SHOWCUE; the display must then live on a thread with an
   // event loop.
@@ -62,6 +66,11 @@ class VisualizationDisplay {
   std::function<void(bool open)> openChanged;                             // a visualization opened / closed
   std::function<void(const std::vector<std::string>&)> measurementShown;  // memo lines
   std::function<void()> pictureChanged;                                   // repaint the image and strips
+
+  // GOTOTI: opens the instance's recording (with the settings folder's
+  // "Init.visp" when there is one) centred on it, and draws it over the view
+  // once the picture is there. False when the recording cannot be opened.
+  bool GOTOTI(const TTINST& ti);
 
   // INITCUE: closes the current one, opens "New Visualization.vis".
   void INITCUE();
@@ -81,6 +90,13 @@ class VisualizationDisplay {
   void ILUALL2SCREEN();
   // Puts the composed bitmap back on screen with the scales and selection.
   void ILUIBMP2SCREEN();
+
+  // The picture area changed size: views take the geometry g from now on.
+  // The layers are sized for it and the picture is recomposed at once from
+  // the matrix at hand (stretched), then the matrix is computed again for
+  // the new columns (SHOWCUE). False, and nothing done, when g is the
+  // geometry in use. Only while no command runs: commands read the geometry.
+  bool setGeometry(const Geometry& g);
 
   // True while the matrix of the last SHOWCUE is being computed.
   bool computing() const { return inFlight_.has_value(); }
@@ -117,12 +133,15 @@ class VisualizationDisplay {
   // Steps 4 and 6 to 9 of the pipeline with the matrix in GTFA/GTEA.
   void showMatrix(const TCH& ch, int graph);
   std::vector<std::string> measurementLines(const TCH& ch) const;
+  // DRAWTISR over the composed picture, and the instance of a jump.
+  void drawInstances(const TCH& ch);
 
   AppState& st_;
   LayerSet ilu_;
   TCH shown_;
   TCH last_;
   bool haveLast_ = false;
+  std::optional<TTINST> jumpedTo_;  // drawn over the view after GOTOTI
   int computations_ = 0;
   SpectralContext ctx_;
   std::string mappedPath_;

@@ -2,6 +2,8 @@
 // them as PNG files (run it under a virtual X server: scripts/screenshots.sh).
 // Usage: stridula-screenshots OUTDIR
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QScreen>
 #include <QTabWidget>
@@ -15,6 +17,7 @@
 #include "main_window.h"
 #include "options_window.h"
 #include "project/project.h"
+#include "terminal_page.h"
 #include "visualization_page.h"
 #include "welcome_window.h"
 #include "wizard.h"
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
   if (!srp) return 1;
   CLOSEPROJECT(st);
   app::MainWindow w(st, ui);
+  w.resize(1560, 940);
   w.show();
   w.welcomeWindow()->show();
   QTest::qWait(100);
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
     help->close();
   }
   w.openProject(*srp);
+  QTest::qWait(100);
+  w.visualizationPage()->fitPictureToArea();
   w.visualizationPage()->openRecording("Soundscapes\\Meadow Crickets.wav");
   w.visualizationPage()->display().waitForPicture();
   auto& sel = w.visualizationPage()->display().layers().sel;
@@ -68,6 +74,43 @@ int main(int argc, char** argv) {
   w.visualizationPage()->leftTabs()->setCurrentIndex(1);
   QTest::qWait(100);
   w.grab().save(out + "/main-window-properties.png");
+
+  // a laptop screen: the picture follows the window
+  w.resize(1280, 720);
+  QTest::qWait(100);
+  w.visualizationPage()->fitPictureToArea();
+  w.visualizationPage()->display().waitForPicture();
+  QTest::qWait(100);
+  w.grab().save(out + "/main-window-1280x720-properties.png");
+  w.visualizationPage()->leftTabs()->setCurrentIndex(0);
+  QTest::qWait(100);
+  w.grab().save(out + "/main-window-1280x720.png");
+
+  // the hits of a scan with the demo terminal, highlighted, with reticules
+  w.resize(1560, 940);
+  QTest::qWait(100);
+  w.visualizationPage()->fitPictureToArea();
+  w.runCommand("Scan Current Visualization (T)", CommandInput{{"Crickets\\Chirp.trm"}, {}, {}});
+  w.runner().wait();
+  for (auto* box : w.visualizationPage()->findChildren<QCheckBox*>())
+    if (box->text() == "Highlight") box->click();
+  w.visualizationPage()->display().waitForPicture();
+  QTest::qWait(200);
+  w.grab().save(out + "/main-window-hits.png");
+
+  // the terminal editor with the demo terminal, its rectangles, the eraser and the model inspector
+  w.pages()->setCurrentIndex(1);
+  w.terminalPage()->openTerminal("Crickets\\Chirp.trm");
+  w.terminalPage()->eraserWindow()->show();
+  w.terminalPage()->eraserWindow()->move(w.geometry().center());
+  QTest::qWait(200);
+  w.grab().save(out + "/terminal-editor.png");
+  w.terminalPage()->eraserWindow()->grab().save(out + "/eraser.png");
+  w.terminalPage()->eraserWindow()->hide();
+  w.terminalPage()->tabs()->setCurrentIndex(2);
+  QTest::qWait(100);
+  w.grab().save(out + "/terminal-editor-properties.png");
+  w.pages()->setCurrentIndex(0);
 
   w.openWizard("Apply Profile to Visualizations");
   w.wizard()->pickTree(0)->selectAll();

@@ -13,6 +13,7 @@ struct Geometry {
   std::int32_t GGH = 0;             // graph strip height
   std::int32_t GPPIX = 96, GPPIY = 96;
   double GPPIXSF = 1.0, GPPIYSF = 1.0;
+  bool operator==(const Geometry&) const = default;
 };
 
 // Geometry for a screen of width x height pixels at ppiX x ppiY pixels per inch.

@@ -91,7 +91,12 @@ bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
   // matrix cannot be computed (the recording ends before it) writes nothing.
   DERIVETMATFA(st, m);
   if (m.MA.empty()) return false;
-  return SAVEMODASTIDYNA(st, name, m);
+  if (!SAVEMODASTIDYNA(st, name, m)) return false;
+  TTERMINAL t;
+  MODEL2TERMINAL(m, t);
+  const auto report = pointReport(t, &m.MA);
+  if (report.size() > 1) st.ui().message(name + ": " + report[1]);
+  return true;
 }
 
 std::vector<std::string> TMAMES(const AppState& st) {
@@ -103,7 +108,13 @@ std::vector<std::string> TMAMES(const AppState& st) {
   s.POS = static_cast<std::int32_t>(t.PPA.size());
   s.NEG = static_cast<std::int32_t>(t.NPA.size());
   s.NEUT = static_cast<std::int32_t>(t.YPA.size());
-  return SHOWTRMES(s);
+  std::vector<std::string> lines = SHOWTRMES(s);
+  const auto report = pointReport(t, &st.GTMA->MA);
+  if (report.size() > 1) {
+    lines.push_back("");
+    lines.push_back(report[1]);
+  }
+  return lines;
 }
 
 void INITTMA(AppState& st, const TerminalEditorHooks& hooks) {

@@ -451,4 +451,36 @@ std::vector<std::string> SHOWTRMES(const TTRMES& s) {
           ""};
 }
 
+std::vector<std::string> pointReport(const TTERMINAL& t, const TSINGLEAA* matrix) {
+  std::vector<std::string> lines{"Points: " + std::to_string(t.PPA.size()) + " positive, " +
+                                 std::to_string(t.NPA.size()) + " negative, " + std::to_string(t.YPA.size()) +
+                                 " neutral"};
+  if (!t.PPA.empty()) return lines;
+  const TMH& mh = t.MH;
+  std::optional<double> loudest;
+  if (matrix) {
+    const auto columns = static_cast<std::int64_t>(matrix->size());
+    for (std::int64_t x = std::max<std::int64_t>(0, mh.ML); x <= std::min<std::int64_t>(mh.MR, columns - 1); ++x) {
+      const auto& column = (*matrix)[static_cast<std::size_t>(x)];
+      const auto bins = static_cast<std::int64_t>(column.size());
+      for (std::int64_t b = std::max<std::int64_t>(0, mh.MB); b <= std::min<std::int64_t>(mh.MT, bins - 1); ++b)
+        loudest = std::max(loudest.value_or(column[static_cast<std::size_t>(b)]),
+                           static_cast<double>(column[static_cast<std::size_t>(b)]));
+    }
+  } else {
+    for (const TPA* points : {&t.NPA, &t.YPA})
+      for (const TPF& p : *points) loudest = std::max(loudest.value_or(p.Z), p.Z);
+  }
+  std::string warning = "No positive points: this terminal can find nothing. ";
+  if (loudest) {
+    warning += std::string(matrix ? "The loudest cell of its box is " : "Its loudest point is ") + FORMATR2(*loudest) +
+               ", below its \"Minimum\" of " + FORMATR2(mh.THP) +
+               ": lower \"Minimum\" or cut the terminal from a louder call.";
+  } else {
+    warning += "Its box holds no cells; \"Minimum\" is " + FORMATR2(mh.THP) + ".";
+  }
+  lines.push_back(warning);
+  return lines;
+}
+
 }  // namespace stridula

@@ -108,4 +108,11 @@ std::vector<std::pair<std::string, std::string>> channelFields(const TCH& ch);
 // the counts, and another empty line.
 std::vector<std::string> SHOWTRMES(const TTRMES& s);
 
+// What a user needs to know of a terminal just made or changed: its point
+// counts ("Points: 12 positive, 40 negative, 3 neutral") and, when it has no
+// positive point (it can then find nothing), a plain warning naming the
+// loudest cell against the "Minimum" (THP) in force — the loudest cell of the
+// model rectangle of `matrix` when it is given, else the loudest stored point.
+std::vector<std::string> pointReport(const TTERMINAL& t, const TSINGLEAA* matrix);
+
 }  // namespace stridula

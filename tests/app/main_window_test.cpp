@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,9 +29,11 @@
 #include "files/profiles.h"
 #include "gui_ui.h"
 #include "main_window.h"
+#include "options_window.h"
 #include "palette/palette.h"
 #include "progress_window.h"
 #include "project/project.h"
+#include "render/view_layers.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/numformat.h"
@@ -204,6 +208,9 @@ class MainWindowTest : public QObject {
   }
 
   void openProjectAndRecording() {
+    w_->resize(1600, 900);
+    QCoreApplication::processEvents();
+    page()->fitPictureToArea();
     QVERIFY(w_->openProject(srp_));
     QCOMPARE(w_->recentProjects().size(), 1);
     QVERIFY(page()->itemManager()->tree()->topLevelItemCount() >= 1);
@@ -216,6 +223,135 @@ class MainWindowTest : public QObject {
     QVERIFY(page()->memo()->toPlainText().contains("Sample-rate: 48000"));
     checkMatrixArea();
     checkScalesAndStrips();
+  }
+
+  // At 1280x720 the picture, its strips and the memo are whole inside the
+  // window and the inspector's labels are not clipped; the picture follows
+  // the window and the side panels, and still shows the engine's matrix.
+  void fitsALaptopScreen() {
+    const QSize laptop(1280, 720);
+    for (QWidget* top : std::initializer_list<QWidget*>{w_.get(), w_->wizard(), w_->optionsWindow(),
+                                                        w_->progressWindow(), w_->welcomeWindow()}) {
+      const QSize least = top->minimumSizeHint().expandedTo(top->minimumSize());
+      QVERIFY2(
+          least.width() <= laptop.width() && least.height() <= laptop.height(),
+          qPrintable(top->metaObject()->className() + QString(" needs %1x%2").arg(least.width()).arg(least.height())));
+    }
+    const int wideGX = g().GX;
+    w_->resize(laptop);
+    QCoreApplication::processEvents();
+    page()->fitPictureToArea();
+    waitForPicture();
+    QCOMPARE(w_->size(), laptop);
+    const QSize area = page()->pictureAreaSize();
+    QTest::qWait(50);  // the picture area lays out its new images
+    QCOMPARE(g(), render::geometryForArea(g(), area.width(), area.height()));
+    QVERIFY(g().GX < wideGX);
+    QCOMPARE(ch().SCRX, g().GX);
+    QCOMPARE(static_cast<int>(st_->GTFA.size()), g().GX);
+    QCOMPARE(page()->image()->size(), page()->display().layers().IMG.size());
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{page()->image(), page()->stripX(), page()->stripY(), page()->memo()}) {
+      const QRect r(part->mapTo(w_.get(), QPoint(0, 0)), part->size());
+      QVERIFY2(w_->rect().contains(r), part->metaObject()->className());
+      QCOMPARE(part->visibleRegion().boundingRect(), part->rect());
+    }
+    checkMatrixArea();
+    checkScalesAndStrips();
+
+    page()->leftTabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    int labels = 0;
+    for (auto* label : page()->inspector()->findChildren<QLabel*>()) {
+      QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+      QVERIFY2(label->visibleRegion().boundingRect().width() == label->width(), qPrintable(label->text()));
+      ++labels;
+    }
+    QVERIFY(labels >= 14);
+    page()->leftTabs()->setCurrentIndex(0);
+
+    // a wider left panel narrows the picture
+    const int gx = g().GX;
+    auto* split = page()->splitter();
+    QList<int> sizes = split->sizes();
+    sizes[0] += 100;
+    sizes[1] -= 100;
+    split->setSizes(sizes);
+    QCoreApplication::processEvents();
+    page()->fitPictureToArea();
+    QCOMPARE(g().GX, gx - 100);
+
+    // while a command runs the geometry stays; it follows when the command ends
+    page()->setFitDeferred(true);
+    w_->resize(1600, 900);
+    QCoreApplication::processEvents();
+    page()->fitPictureToArea();
+    QCOMPARE(g().GX, gx - 100);
+    page()->setFitDeferred(false);
+    QVERIFY(g().GX > gx);
+    waitForPicture();
+    QCOMPARE(static_cast<int>(st_->GTFA.size()), g().GX);
+    checkMatrixArea();
+  }
+
+  // "Cepstogram" is the single-width magnitude spectrum: the window computes
+  // exactly the matrix `stridula matrix --mode CEP` writes for the same view,
+  // and with a multi-width average chosen it is not the spectrogram.
+  void cepstogramIsTheMatrixOfTheCommandLine() {
+    QVERIFY(page()->openRecording("Soundscapes\\Meadow Crickets.wav"));
+    waitForPicture();
+    auto choose = [](QComboBox* box, const QString& text) {
+      const int i = box->findText(text);
+      QVERIFY2(i >= 0, qPrintable(text));
+      box->setCurrentIndex(i);
+      emit box->activated(i);
+    };
+    choose(page()->inspector()->maxWidthBox(), "512");
+    choose(page()->inspector()->minWidthBox(), "128");
+    choose(page()->inspector()->modeBox(), "Cepstogram");
+    waitForPicture();
+    QCOMPARE(QString::fromStdString(ch().MODE.str()), QString("CEP"));
+    QCOMPARE(ch().BWW, 128);
+    const TSINGLEAA cep = st_->GTFA;
+
+    const QString npy = dir_.path() + "/cep.npy";
+    QProcess cli;
+    cli.start(QString(STRIDULA_BIN_DIR) + "/stridula", {"matrix",    "Soundscapes/Meadow Crickets.wav",
+                                                        "--project", QString::fromStdString(srp_),
+                                                        "--mode",    "CEP",
+                                                        "--dftww",   "512",
+                                                        "--bww",     "128",
+                                                        "--iww",     QString::number(ch().IWW),
+                                                        "--wf",      QString::number(ch().WF),
+                                                        "--lilo",    QString::number(ch().LILO),
+                                                        "--t1",      QString::number(ch().T1),
+                                                        "--dt",      QString::number(ch().DT),
+                                                        "--screen",  QString("%1x%2").arg(g().GX).arg(g().GY),
+                                                        "--out",     npy});
+    QVERIFY(cli.waitForFinished(60000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    QFile f(npy);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const int header = 10 + static_cast<unsigned char>(bytes[8]) + 256 * static_cast<unsigned char>(bytes[9]);
+    QVERIFY(bytes.mid(10, header - 10)
+                .contains(QString("'shape': (%1, %2)").arg(cep.size()).arg(cep.front().size()).toLatin1()));
+    QCOMPARE(static_cast<std::size_t>(bytes.size() - header), cep.size() * cep.front().size() * sizeof(float));
+    const auto* cells = reinterpret_cast<const float*>(bytes.constData() + header);
+    std::size_t differing = 0;
+    for (std::size_t c = 0; c < cep.size(); ++c)
+      for (std::size_t r = 0; r < cep[c].size(); ++r) differing += cells[c * cep[c].size() + r] != cep[c][r];
+    QCOMPARE(differing, std::size_t{0});
+
+    choose(page()->inspector()->modeBox(), "Spectrogram");
+    waitForPicture();
+    QCOMPARE(ch().BWW, 128);
+    QCOMPARE(st_->GTFA.size(), cep.size());
+    for (std::size_t c = 0; c < cep.size(); ++c)
+      for (std::size_t r = 0; r < cep[c].size(); ++r) differing += st_->GTFA[c][r] != cep[c][r];
+    QVERIFY(differing > cep.size());
+    QVERIFY(page()->openRecording("Soundscapes\\Meadow Crickets.wav"));  // the initial view again
+    waitForPicture();
   }
 
   void stepAndZoom() {

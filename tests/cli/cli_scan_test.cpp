@@ -87,3 +87,32 @@ TEST_F(CliScan, SingleTableModeSavesThroughTheSaveDialog) {
 }
 
 }  // namespace
+
+// The scan of the current visualization runs from the command line on the
+// visualization it is given; its hits can be written as a table.
+TEST(CliScreenScan, ScansTheGivenVisualizationAndWritesItsHits) {
+  TempDir tmp;
+  CliRun demo = runStridula(tmp, {"demo", "create", tmp.dir()});
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  const std::string root = tmp.dir() + "Stridula Demo/", srp = root + "Stridula Demo.srp";
+  ASSERT_TRUE(fs::exists(srp));
+  const std::vector<std::string> scan{"batch", "Scan Current Visualization (T)", "--project", srp, "--a", "Crickets"};
+
+  CliRun none = runStridula(tmp, scan);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("Open a visualization first."), std::string::npos) << none.err;
+  std::vector<std::string> missing = scan;
+  missing.insert(missing.end(), {"--visualization", "Nothing.vis"});
+  EXPECT_EQ(runStridula(tmp, missing).status, 1);
+
+  std::vector<std::string> args = scan;
+  args.insert(args.end(), {"--visualization", "Meadow Crickets.vis", "--table", "screen.csv"});
+  CliRun r = runStridula(tmp, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE((r.out + r.err).find("Instances Found: "), std::string::npos);
+  auto rows = stridula::readTextLines(root + "Annotations/Terminal-Annotations/screen.csv");
+  ASSERT_TRUE(rows);
+  ASSERT_GE(rows->size(), 3u);  // the header and the chirps of the view
+  const std::string lead = "\"Soundscapes\\Meadow Crickets.wav\",\"1\",\"Crickets\\Chirp.trm\",";
+  for (std::size_t i = 1; i < rows->size(); ++i) EXPECT_EQ((*rows)[i].substr(0, lead.size()), lead) << (*rows)[i];
+}

@@ -103,9 +103,17 @@ TEST_F(CliTerminal, CutWritesATerminalOfTheBox) {
   }
 
   // With the default "Minimum" of 70 dB this quiet field recording has no
-  // positive point; `terminal set` re-derives the points under a new header.
-  ASSERT_EQ(cut("quiet.trm").status, 0);
+  // positive point, and the cut says so, naming its loudest cell against the
+  // "Minimum"; `terminal set` re-derives the points under a new header.
+  CliRun quiet = cut("quiet.trm");
+  ASSERT_EQ(quiet.status, 0);
   EXPECT_EQ(fields(runStridula(tmp, {"terminal", "info", "quiet.trm", "--project", srp}).out)["PP"], "0");
+  EXPECT_NE(
+      quiet.err.find("quiet.trm: No positive points: this terminal can find nothing. The loudest cell of its box is "),
+      std::string::npos)
+      << quiet.err;
+  EXPECT_NE(quiet.err.find("below its \"Minimum\" of 70.00"), std::string::npos) << quiet.err;
+  EXPECT_EQ(r.err.find("No positive points"), std::string::npos);
   CliRun set = runStridula(tmp, {"terminal", "set", "quiet.trm", "--project", srp, "--profile", "Default.trmp", "--set",
                                  "THP=40", "--set", "MAXIMA=3"});
   ASSERT_EQ(set.status, 0) << set.err;
@@ -115,6 +123,7 @@ TEST_F(CliTerminal, CutWritesATerminalOfTheBox) {
   EXPECT_EQ(g["ML"], "300");
   EXPECT_GT(std::stoi(g["PP"]), 0);
   EXPECT_LT(std::stoi(g["PP"]), pp);  // only the local maxima of the same cells
+  EXPECT_EQ(set.err.find("No positive points"), std::string::npos);
 }
 
 TEST_F(CliTerminal, RefusesBoxesOutsideTheViewAndBadFields) {

@@ -169,6 +169,34 @@ class RenderTest : public QObject {
     QCOMPARE(qRed(ilu.IBMP.pixel(10, g.GY / 2)), 255 - (g.GY / 2) * (256 - 64) / g.GY);
   }
 
+  // The picture and its two strips take the window's picture area: as large
+  // as fits, in steps of ten pixels, never below the smallest picture.
+  void geometryFollowsThePictureArea() {
+    const Geometry screen = computeGeometry(1920, 1080, 96, 96);
+    struct Case {
+      int width, height, gx, gy;
+    };
+    // the strips are 10 px, GX0 = 100, GXSH = 25, GGH = 200
+    for (const Case& c : {Case{1520, 935, 1410, 700}, Case{874, 604, 760, 360}, Case{879, 609, 760, 370},
+                          Case{100, 100, kMinPictureX, kMinPictureY}}) {
+      const Geometry g = geometryForArea(screen, c.width, c.height);
+      QCOMPARE(g.GX, c.gx);
+      QCOMPARE(g.GY, c.gy);
+      QCOMPARE(g.GXSW, g.GX);
+      QCOMPARE(g.GYSH, g.GY);
+      QCOMPARE(g.GX0, screen.GX0);
+      QCOMPARE(g.GGH, screen.GGH);
+      LayerSet ilu;
+      INITILU(ilu, g);
+      const QSize used = areaForGeometry(g);
+      QCOMPARE(used, QSize(ilu.IMG.width() + ilu.PNIY.width(), ilu.PNIX.height() + ilu.IMG.height()));
+      if (c.gx > kMinPictureX) {
+        QVERIFY(used.width() <= c.width && used.width() + 10 > c.width);
+        QVERIFY(used.height() <= c.height && used.height() + 10 > c.height);
+      }
+    }
+  }
+
   void stripMarkIsAtLeastThreePixels() {
     const Geometry g = smallGeometry();
     LayerSet ilu;

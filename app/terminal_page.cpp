@@ -1,0 +1,438 @@
+#include "terminal_page.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "coords/coords.h"
+#include "files/profiles.h"
+#include "render/drawing.h"
+#include "render/instance_drawing.h"
+#include "render/visualization_display.h"
+#include "state/dialog_presets.h"
+#include "terminals/model_building.h"
+#include "terminals/scan_screen.h"
+#include "terminals/terminal_model.h"
+#include "util/files.h"
+#include "util/messages.h"
+#include "util/paths.h"
+#include "view/channel_ops.h"
+
+namespace stridula::app {
+namespace {
+
+Qt::CursorShape cursorShape(EditorCursor c) {
+  switch (c) {
+    case EditorCursor::DiagonalDownRight:
+      return Qt::SizeFDiagCursor;
+    case EditorCursor::DiagonalUpRight:
+      return Qt::SizeBDiagCursor;
+    case EditorCursor::HorizontalSizing:
+      return Qt::SizeHorCursor;
+    case EditorCursor::VerticalSizing:
+      return Qt::SizeVerCursor;
+    case EditorCursor::Move:
+      return Qt::SizeAllCursor;
+    default:
+      return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualization, QWidget* parent)
+    : QWidget(parent), st_(st), vis_(visualization) {
+  render::INITILU(ilu_, st.geometry);
+
+  // left column: the terminals, the model's channel and its detection settings
+  tabs_ = new QTabWidget;
+  items_ = new ItemManager(st, 1);
+  channel_ = new ChannelProperties(st);
+  model_ = new ModelProperties;
+  tabs_->addTab(items_, "Terminals");
+  auto scrolled = [](QWidget* w) {
+    auto* s = new QScrollArea;
+    s->setWidget(w);
+    s->setWidgetResizable(true);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setFrameShape(QFrame::NoFrame);
+    return s;
+  };
+  auto* channelScroll = scrolled(channel_);
+  tabs_->addTab(channelScroll, "Visualization");
+  tabs_->addTab(scrolled(model_), "Properties");
+  tabs_->setMinimumWidth(std::max(channel_->minimumSizeHint().width(), model_->minimumSizeHint().width()) +
+                         channelScroll->verticalScrollBar()->sizeHint().width() +
+                         2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+
+  // tool bar
+  toolbar_ = new QToolBar;
+  toolbar_->setMovable(false);
+  auto addButton = [&](const char* text, const char* hint, auto slot) {
+    auto* b = new QPushButton(text);
+    b->setToolTip(hint);
+    b->setObjectName(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    toolbar_->addWidget(b);
+    connect(b, &QPushButton::clicked, this, slot);
+    return b;
+  };
+  addButton("Apply", "Apply Terminal-Properties to Visualization", [this] {
+    if (st_.GPLY || !st_.GTMA) return;
+    if (!st_.GCUE) {
+      vis_.INITCUE();
+      st_.GCUE->CH = st_.GTMA->CH;
+      vis_.SHOWCUE();
+    } else if (APPLYCH2CUE(st_, st_.GTMA->CH)) {
+      vis_.SHOWCUE();
+    }
+  });
+  addButton("Goto Root", "Goto Root", [this] {
+    if (st_.GPLY || !st_.GTMA) return;
+    const TCH ch = st_.GTMA->CH;
+    vis_.INITCUE();
+    st_.GCUE->CH = ch;
+    vis_.SHOWCUE();
+    if (visualizationChanged) visualizationChanged();
+  });
+  addButton("Minimize", "Minimize Model", [this] {
+    if (!st_.GTMA) return;
+    MINIMIZEMODEL(*st_.GTMA, st_.ui());
+    SHOWTMA(st_, hooks_);
+  });
+  addButton("Time 0", "Set Time-Basis to Zero", [this] {
+    if (!st_.GTMA) return;
+    NORMALIZETIMEM(*st_.GTMA, st_.geometry, st_.ui());
+    SAVEMODASTIDYNA(st_, st_.GTMA->NAME, *st_.GTMA);
+    SHOWTMA(st_, hooks_);
+  });
+  addButton("Scan", "Scan Visualization", [this] { scanVisualization(); });
+  addButton("Eraser", "Eraser", [this] { eraser_->setVisible(!eraser_->isVisible()); });
+  highlight_ = new QCheckBox("Highlight");
+  autoScan_ = new QCheckBox("Auto Scan");
+  toolbar_->addWidget(highlight_);
+  toolbar_->addWidget(autoScan_);
+  for (auto* box : {highlight_, autoScan_})
+    connect(box, &QCheckBox::clicked, this, [this] {
+      if (st_.GTMA) SHOWTMA(st_, hooks_);
+    });
+
+  // the eraser window: widths 1, 3 and 5 columns; the first row erases
+  // sound (values above "Minimum"), the second row the rest
+  eraser_ = new QDialog(this, Qt::Tool);
+  eraser_->setWindowTitle("Eraser");
+  eraserButtons_ = new QButtonGroup(eraser_);
+  eraserButtons_->setExclusive(true);
+  auto* eraserGrid = new QGridLayout(eraser_);
+  for (int i = 0; i < 6; ++i) {
+    auto* b = new QToolButton;
+    b->setCheckable(true);
+    b->setText(QString::number(1 + 2 * (i % 3)));
+    b->setToolTip(QString("Width = %1").arg(i % 3 + 1));
+    b->setFocusPolicy(Qt::NoFocus);
+    eraserButtons_->addButton(b, i + 1);
+    eraserGrid->addWidget(b, i / 3, i % 3);
+  }
+  eraserButtons_->button(3)->setChecked(true);
+
+  // the picture with its strips
+  image_ = new ImageView;
+  image_->setFocusPolicy(Qt::StrongFocus);
+  stripX_ = new ImageView;
+  stripY_ = new ImageView;
+  auto* picture = new QWidget;
+  auto* pictureLayout = new QVBoxLayout(picture);
+  pictureLayout->setContentsMargins(0, 0, 0, 0);
+  pictureLayout->setSpacing(0);
+  auto* stripRow = new QHBoxLayout;
+  stripRow->addSpacing(st.geometry.GX0);
+  stripRow->addWidget(stripX_);
+  stripRow->addStretch();
+  pictureLayout->addLayout(stripRow);
+  auto* imageRow = new QHBoxLayout;
+  imageRow->setSpacing(0);
+  imageRow->addWidget(image_, 0, Qt::AlignTop);
+  imageRow->addWidget(stripY_, 0, Qt::AlignTop);
+  imageRow->addStretch();
+  pictureLayout->addLayout(imageRow);
+  pictureLayout->addStretch();
+  auto* pictureArea = new QScrollArea;
+  pictureArea->setFrameShape(QFrame::NoFrame);
+  pictureArea->setWidgetResizable(true);
+  pictureArea->setWidget(picture);
+  auto* centre = new QWidget;
+  auto* centreLayout = new QVBoxLayout(centre);
+  centreLayout->setContentsMargins(0, 0, 0, 0);
+  centreLayout->addWidget(toolbar_);
+  centreLayout->addWidget(pictureArea, 1);
+
+  // memo
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  auto* copy = new QPushButton("Copy");
+  copy->setToolTip("Copy to clipboard");
+  copy->setFocusPolicy(Qt::NoFocus);
+  memo_ = new QPlainTextEdit;
+  memo_->setReadOnly(true);
+  memo_->setMinimumWidth(120);
+  rightLayout->addWidget(copy);
+  rightLayout->addWidget(memo_);
+  connect(copy, &QPushButton::clicked, this, [this] {
+    memo_->selectAll();
+    QApplication::clipboard()->setText(memo_->toPlainText());
+  });
+
+  auto* split = new QSplitter(Qt::Horizontal);
+  split->addWidget(tabs_);
+  split->addWidget(centre);
+  split->addWidget(right);
+  split->setStretchFactor(1, 1);
+  for (int i = 0; i < 3; ++i) split->setCollapsible(i, false);
+  split->setSizes({tabs_->minimumWidth() + 20, 1000, 170});
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(split);
+
+  // the engine's terminal lifecycle draws and fills through these
+  hooks_.drawModel = [this](const TMODEL& m, bool quick) { drawModel(m, quick); };
+  hooks_.autoScan = [this] {
+    if (autoScan_->isChecked()) scanVisualization();
+  };
+  hooks_.showInspectors = [this](const TMODEL* m) {
+    channel_->bind(m ? &st_.GTMA->CH : nullptr);
+    model_->MH2I(m ? &m->MH : nullptr);
+  };
+  hooks_.showStatistics = [this](const std::vector<std::string>& lines) {
+    QStringList l;
+    for (const auto& s : lines) l << QString::fromStdString(s);
+    memo_->setPlainText(l.join('\n'));
+  };
+  hooks_.drawEmpty = [this](const TCH& placeholder) { drawEmpty(placeholder); };
+
+  // inspectors: the model's channel shows its window on the visualization
+  // page; the detection settings go into the model
+  channel_->apply = [this] {
+    if (!st_.GTMA) return;
+    vis_.INITCUE();
+    st_.GCUE->CH = st_.GTMA->CH;
+    vis_.SHOWCUE();
+    vis_.waitForPicture();
+    UPDATETMA(st_, hooks_);
+  };
+  model_->apply = [this](const TMH& mh) {
+    if (!st_.GTMA) return;
+    st_.GTMA->MH = mh;
+    SHOWTMA(st_, hooks_);
+  };
+
+  // item manager of kind 1
+  items_->open = [this](const std::string& name) { openTerminal(toStoredSeparators(name)); };
+  items_->create = [this] { createModel(); };
+  items_->save = [this] { saveModel(false); };
+  items_->saveAs = [this] { saveModel(true); };
+  items_->revert = [this] {
+    if (st_.GTMA) openTerminal(st_.GTMA->NAME);
+  };
+  items_->closeObject = [this] { CLOSETMA(st_, hooks_); };
+  items_->batchProfile = [] {};
+  items_->openProfile = [this] { openProfile(); };
+  items_->saveProfile = [this] { saveProfile(); };
+
+  connect(image_, &ImageView::pressed, this, &TerminalPage::imagePressed);
+  connect(image_, &ImageView::moved, this, &TerminalPage::imageMoved);
+  connect(image_, &ImageView::released, this, &TerminalPage::imageReleased);
+  connect(image_, &ImageView::keyPressed, this, [this](int k, Qt::KeyboardModifiers m) { handleKey(k, m); });
+  connect(image_, &ImageView::left, this, [this] {
+    image_->unsetCursor();
+    showPicture();
+  });
+  CLOSETMA(st_, hooks_);
+}
+
+QPushButton* TerminalPage::button(const QString& hint) const { return toolbar_->findChild<QPushButton*>(hint); }
+
+int TerminalPage::eraserMode() const { return std::max(0, eraserButtons_->checkedId()); }
+
+void TerminalPage::drawModel(const TMODEL& shown, bool quick) {
+  // The picture is drawn from the open model, whose point counts and
+  // rectangles the drawing brings up to date.
+  if (!st_.GTMA || st_.GTMA.get() != &shown) return;
+  TMODEL& model = *st_.GTMA;
+  const Geometry& g = st_.geometry;
+  if (ilu_.IMG.size() != QSize(g.GX0 + g.GX, g.GY + g.GXSH + g.GGH)) render::INITILU(ilu_, g);
+  render::GENTIILU(ilu_.MBMP, model, highlight_->isChecked(), render::pointListsFrom(st_.options()), g, st_.ui());
+  render::CLEARGBMP(ilu_.GBMP);
+  ilu_.VPALETTE = render::GENPALETTE(model.CH.ECP);
+  render::ILUALL2IBMP(ilu_, model.CH, g, render::viewOptionsFrom(st_.options()));
+  render::PLOTNIMGS(ilu_, model.CH, g);
+  if (!quick) editor_.RESETEC();
+  showPicture();
+}
+
+void TerminalPage::drawEmpty(const TCH& placeholder) {
+  render::INITILU(ilu_, st_.geometry);
+  ilu_.VPALETTE = render::GENPALETTE(placeholder.ECP);
+  render::ILUALL2IBMP(ilu_, placeholder, st_.geometry, render::viewOptionsFrom(st_.options()));
+  showPicture();
+}
+
+void TerminalPage::showPicture() {
+  image_->setImage(ilu_.IMG);
+  stripX_->setImage(ilu_.PNIX);
+  stripY_->setImage(ilu_.PNIY);
+}
+
+void TerminalPage::scanVisualization() {
+  if (!st_.GTMA || !st_.GCUE) return;
+  if (!runJob) {
+    SCANSCREENT(st_, *st_.GTMA);
+    vis_.SHOWCUE();
+    return;
+  }
+  runJob([](AppState& st) { return st.GTMA && SCANSCREENT(st, *st.GTMA); });
+}
+
+void TerminalPage::imagePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers) {
+  if (!st_.GTMA || !render::BORDERCHECK(pos.x(), pos.y(), st_.geometry)) return;
+  if (button == Qt::RightButton && eraserMode() > 0 && eraser_->isVisible()) {
+    rub(pos);
+  } else if (button == Qt::LeftButton) {
+    editor_.SETECFIXPOINTS(pos.x(), pos.y(), *st_.GTMA, st_.geometry);
+  }
+}
+
+void TerminalPage::imageMoved(QPoint pos, Qt::MouseButtons buttons) {
+  if (!st_.GTMA) return;
+  if (!render::BORDERCHECK(pos.x(), pos.y(), st_.geometry)) {
+    image_->unsetCursor();
+    showPicture();
+    return;
+  }
+  if ((buttons & Qt::RightButton) && eraserMode() > 0 && eraser_->isVisible()) {
+    rub(pos);
+    return;
+  }
+  const EditStep step = editor_.ECCONTROL(pos.x(), pos.y(), buttons & Qt::LeftButton, *st_.GTMA, st_.geometry);
+  image_->setCursor(cursorShape(step.cursor));
+  if (buttons & Qt::LeftButton) SHOWTMAQ(st_, hooks_);
+}
+
+void TerminalPage::imageReleased(QPoint, Qt::MouseButton) {
+  if (!st_.GTMA) return;
+  model_->MH2I(&st_.GTMA->MH);
+  editor_.RESETEC();
+  SHOWTMA(st_, hooks_);
+}
+
+void TerminalPage::rub(QPoint pos) {
+  // the buttons of a row erase 1, 3 or 5 columns; the first row sound, the second the rest
+  const int mode = eraserMode();
+  const int pw = 2 * ((mode - 1) % 3) + 1;
+  const std::vector<std::int32_t> columns = RUB(pos.x(), pos.y(), pw, mode <= 3 ? 0 : 1, *st_.GTMA, st_.geometry);
+  if (columns.empty()) return;
+  QPainter p(&ilu_.IMG);
+  p.setPen(QColor(255, 0, 255));
+  for (std::int32_t x : columns) p.drawLine(st_.geometry.GX0 + x, pos.y() - pw, st_.geometry.GX0 + x, pos.y() + pw);
+  p.end();
+  showPicture();
+}
+
+void TerminalPage::saveModel(bool askName) {
+  if (!st_.GTMA) return;
+  std::string name = st_.GTMA->NAME;
+  if (askName || name == "New Terminal.trm") {
+    auto path = st_.ui().chooseFile(SETSD(st_, "T", "New Terminal.trm"));
+    if (!path) return;
+    const std::string mods = st_.GPR.MODDIR.str();
+    name = path->rfind(mods, 0) == 0 ? path->substr(mods.size()) : EXTRACTCFN(*path) + ".trm";
+  }
+  if (SAVEMODASTIDYNA(st_, toStoredSeparators(name), *st_.GTMA)) {
+    st_.GTMA->NAME = toStoredSeparators(name);
+    items_->refresh();
+  }
+}
+
+bool TerminalPage::openTerminal(const std::string& name) { return OPENTMADYNA(st_, name, hooks_); }
+
+void TerminalPage::createModel() { CREATETMA(st_, hooks_); }
+
+void TerminalPage::projectChanged() {
+  items_->refresh();
+  if (!st_.GPR.OPEN) CLOSETMA(st_, hooks_);
+}
+
+bool TerminalPage::handleKey(int key, Qt::KeyboardModifiers mods) {
+  if (!st_.GPR.OPEN || st_.GPLY) return false;
+  const bool ctrl = mods & Qt::ControlModifier;
+  switch (key) {
+    case Qt::Key_S:
+      if (ctrl) {
+        saveModel(false);
+      } else {
+        channel_->navigate("Zoom to selection");
+      }
+      return true;
+    case Qt::Key_W:
+      if (!ctrl || !st_.GTMA) return false;  // without a model the window closes the project
+      CLOSETMA(st_, hooks_);
+      return true;
+    case Qt::Key_Left:
+      channel_->navigate(ctrl ? "Screen left" : "Step left");
+      return true;
+    case Qt::Key_Right:
+      channel_->navigate(ctrl ? "Screen right" : "Step right");
+      return true;
+    case Qt::Key_Up:
+      channel_->navigate(ctrl ? "Screen up" : "Step up");
+      return true;
+    case Qt::Key_Down:
+      channel_->navigate(ctrl ? "Screen down" : "Step down");
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TerminalPage::openProfile() {
+  if (!st_.GTMA) return;
+  auto path = st_.ui().chooseFile(SETOD(st_, "Profile", ""));
+  if (!path) return;
+  const std::string set = st_.GPR.SETDIR.str();
+  const std::string rel = path->rfind(set, 0) == 0 ? path->substr(set.size()) : *path;
+  if (rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".trmp") == 0) {
+    TMH p;
+    if (READMODP(st_, rel, p) == ProfileRead::Read) MODP2MH(p, st_.GTMA->MH);
+  } else {
+    TCH p;
+    READCUEP(st_, rel, p);
+    CUEP2CH(p, st_.GTMA->CH, true, st_.geometry, st_.ui());
+  }
+  SHOWTMA(st_, hooks_);
+}
+
+void TerminalPage::saveProfile() {
+  if (!st_.GTMA) return;
+  auto path = st_.ui().chooseFile(SETSD(st_, "Profile", "New Profile.trmp"));
+  if (!path) return;
+  if (FILEEXISTS(*path) && !QQQ(st_.ui(), "ovr")) return;
+  const std::string set = st_.GPR.SETDIR.str();
+  const std::string rel = path->rfind(set, 0) == 0 ? path->substr(set.size()) : EXTRACTCFN(*path) + ".trmp";
+  WRITEMODP(st_, rel, st_.GTMA->MH);
+}
+
+}  // namespace stridula::app

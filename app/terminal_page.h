@@ -1,0 +1,101 @@
+#pragma once
+// The "Terminal Editor" page: the open terminal model (GTMA) as a picture of
+// its matrix with the model rectangle M and the environment S drawn on it,
+// the tool bar, the statistics memo, and the tabs "Terminals" (item manager
+// of kind 1), "Visualization" (the model's channel inspector) and
+// "Properties" (the model inspector). Mouse gestures on the picture drive the
+// rectangle editor and the eraser; the engine's terminal lifecycle reaches
+// the page through TerminalEditorHooks.
+#include <QWidget>
+#include <functional>
+
+#include "channel_properties.h"
+#include "image_view.h"
+#include "item_manager.h"
+#include "model_properties.h"
+#include "render/instance_drawing.h"
+#include "render/view_layers.h"
+#include "terminals/rectangle_editor.h"
+#include "terminals/terminal_lifecycle.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QDialog;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+
+namespace stridula::render {
+class VisualizationDisplay;
+}
+
+namespace stridula::app {
+
+class TerminalPage : public QWidget {
+  Q_OBJECT
+ public:
+  TerminalPage(AppState& st, render::VisualizationDisplay& visualization, QWidget* parent = nullptr);
+
+  const TerminalEditorHooks& hooks() const { return hooks_; }
+  render::LayerSet& layers() { return ilu_; }
+  ItemManager* itemManager() const { return items_; }
+  ChannelProperties* channelInspector() const { return channel_; }
+  ModelProperties* modelInspector() const { return model_; }
+  ImageView* image() const { return image_; }
+  QPlainTextEdit* memo() const { return memo_; }
+  QTabWidget* tabs() const { return tabs_; }
+  QToolBar* toolbar() const { return toolbar_; }
+  QDialog* eraserWindow() const { return eraser_; }
+  QCheckBox* highlightBox() const { return highlight_; }
+  QCheckBox* autoScanBox() const { return autoScan_; }
+  // A tool bar button by its hint.
+  QPushButton* button(const QString& hint) const;
+  // The eraser button pressed (1..6), 0 none.
+  int eraserMode() const;
+
+  // Ctrl+S: saves the model under its name, or asks for one.
+  void saveModel(bool askName);
+  // Opens a terminal file (relative to the Terminals folder) as the model.
+  bool openTerminal(const std::string& name);
+  // CREATETMA: a new model from the open visualization.
+  void createModel();
+  void projectChanged();
+  // Keys of the page (Ctrl+S, Ctrl+W, arrows); true when handled.
+  bool handleKey(int key, Qt::KeyboardModifiers mods);
+  // Runs the screen scan with the open model as a job (progress and Stop);
+  // set by the main window.
+  std::function<void(std::function<bool(AppState&)>)> runJob;
+  // The visualization changed under a job the page started.
+  std::function<void()> visualizationChanged;
+
+ private:
+  void drawModel(const TMODEL& model, bool quick);
+  void drawEmpty(const TCH& placeholder);
+  void showPicture();
+  void scanVisualization();
+  void imagePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+  void imageMoved(QPoint pos, Qt::MouseButtons buttons);
+  void imageReleased(QPoint pos, Qt::MouseButton button);
+  void rub(QPoint pos);
+  void openProfile();
+  void saveProfile();
+
+  AppState& st_;
+  render::VisualizationDisplay& vis_;
+  TerminalEditorHooks hooks_;
+  render::LayerSet ilu_;
+  RectangleEditor editor_;
+  QTabWidget* tabs_;
+  ItemManager* items_;
+  ChannelProperties* channel_;
+  ModelProperties* model_;
+  QToolBar* toolbar_;
+  QCheckBox *highlight_, *autoScan_;
+  ImageView *image_, *stripX_, *stripY_;
+  QPlainTextEdit* memo_;
+  QDialog* eraser_;
+  QButtonGroup* eraserButtons_;
+};
+
+}  // namespace stridula::app

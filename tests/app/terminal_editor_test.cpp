@@ -1,0 +1,270 @@
+// The terminal loop in the real window on the demo project (offscreen
+// platform): scan the visualization with the demo terminal and see every hit
+// drawn, mark hits with Shift+click and delete them, jump to a hit, annotate a
+// selection by key, and edit a terminal's rectangles with the mouse.
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <set>
+
+#include "coords/coords.h"
+#include "demo/demo_project.h"
+#include "gui_ui.h"
+#include "main_window.h"
+#include "project/project.h"
+#include "terminal_page.h"
+#include "terminals/terminal_lifecycle.h"
+#include "view/instances.h"
+#include "visualization_page.h"
+
+using namespace stridula;
+
+namespace {
+
+constexpr QRgb kGreen = 0x00FF00, kRed = 0xFF0000;
+
+QRgb rgbAt(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+
+// A press, moves in steps carrying the left button (the first where the
+// button went down), and a release: the
+// gestures the rectangle editor sees from a real mouse.
+void drag(QWidget* w, QPoint from, QPoint to) {
+  auto send = [w](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 0; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+}  // namespace
+
+class TerminalEditorTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  app::GuiUI ui_;
+  std::unique_ptr<AppState> st_;
+  std::unique_ptr<app::MainWindow> w_;
+
+  app::VisualizationPage* page() { return w_->visualizationPage(); }
+  app::TerminalPage* editor() { return w_->terminalPage(); }
+  const Geometry& g() { return st_->geometry; }
+  const QImage& picture() { return page()->display().layers().IMG; }
+  // The matrix-area rectangle of a hit on the screen picture.
+  QRect rectOf(const TTINST& ti) {
+    const TXYCOO c = ICOO2ILUCOO(ti.ICOO, st_->GCUE->CH, g(), false, 0);
+    return QRect(QPoint(g().GX0 + c.LEFT, c.TOP), QPoint(g().GX0 + c.RIGHT - 1, c.BOTTOM));
+  }
+  std::vector<TTINST> hitsInView() {
+    std::vector<TTINST> in;
+    for (const auto& ti : st_->TISR)
+      if (INCUE(ti.ICOO.T1, ti.ICOO.DT, ti.CCH, ti.WAVE, st_->GCUE->CH)) in.push_back(ti);
+    return in;
+  }
+  void scanWithTheDemoTerminal() {
+    QVERIFY(w_->runCommand("Scan Current Visualization (T)", CommandInput{{"Crickets\\Chirp.trm"}, {}, {}}));
+    w_->runner().wait();
+    QCoreApplication::processEvents();
+    page()->display().waitForPicture();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toLocal8Bit());
+    ui_.scripted = true;
+    st_ = std::make_unique<AppState>(ui_);
+    st_->setAppPath(STRIDULA_BIN_DIR);
+    auto srp = createDemoProject(*st_, dir_.path().toStdString(), "");
+    QVERIFY(srp.has_value());
+    CLOSEPROJECT(*st_);
+    w_ = std::make_unique<app::MainWindow>(*st_, ui_);
+    w_->resize(1500, 900);
+    w_->show();
+    QCoreApplication::processEvents();
+    page()->fitPictureToArea();
+    QVERIFY(w_->openProject(*srp));
+    QVERIFY(page()->display().OPENCUEDYNA("Meadow Crickets.vis"));
+    page()->display().waitForPicture();
+  }
+
+  // The registered scan runs as a job; every hit in the view shows the
+  // terminal's pattern in the highlight colours inside its rectangle and
+  // nowhere else.
+  void scanDrawsEveryHitInsideItsRectangle() {
+    const QImage plain = picture();
+    for (auto* box : page()->findChildren<QCheckBox*>())
+      if (box->text() == "Highlight" && !box->isChecked()) QTest::mouseClick(box, Qt::LeftButton);
+    scanWithTheDemoTerminal();
+    const auto hits = hitsInView();
+    QVERIFY2(hits.size() >= 2, qPrintable(QString::number(hits.size())));
+    const QImage& shown = picture();
+    std::vector<QRect> rects;
+    for (const auto& ti : hits) rects.push_back(rectOf(ti));
+    std::vector<int> inside(hits.size(), 0);
+    for (int y = 0; y < g().GY; ++y)
+      for (int x = g().GX0; x < g().GX0 + g().GX; ++x) {
+        if (rgbAt(shown, x, y) != kGreen || rgbAt(plain, x, y) == kGreen) continue;
+        bool in = false;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+          if (rects[i].contains(x, y)) {
+            ++inside[i];
+            in = true;
+          }
+        QVERIFY2(in, qPrintable(QString("a pattern pixel outside every hit at %1,%2").arg(x).arg(y)));
+      }
+    for (std::size_t i = 0; i < hits.size(); ++i) QVERIFY2(inside[i] > 0, qPrintable(QString::number(i)));
+  }
+
+  // Shift+click toggles the mark of the hit under the pointer (a double
+  // frame); Delete removes exactly the marked hits.
+  void markAndDeleteHits() {
+    auto hits = hitsInView();
+    QVERIFY(hits.size() >= 3);
+    auto innerColumnIsFramed = [&](const TTINST& ti) {
+      const QRect r = rectOf(ti);
+      for (int y = r.top() + 3; y < r.bottom() - 3; ++y)
+        if (rgbAt(picture(), r.left() + 1, y) != kRed) return false;
+      return true;
+    };
+    QVERIFY(!innerColumnIsFramed(hits[0]));
+    const QPoint centre0 = rectOf(hits[0]).center(), centre2 = rectOf(hits[2]).center();
+    QTest::mouseClick(page()->image(), Qt::LeftButton, Qt::ShiftModifier, centre0);
+    page()->display().waitForPicture();
+    QVERIFY(innerColumnIsFramed(hits[0]));
+    QTest::mouseClick(page()->image(), Qt::LeftButton, Qt::ShiftModifier, centre0);  // unmarked again
+    QVERIFY(!innerColumnIsFramed(hits[0]));
+    QTest::mouseClick(page()->image(), Qt::LeftButton, Qt::ShiftModifier, centre0);
+    QTest::mouseClick(page()->image(), Qt::LeftButton, Qt::ShiftModifier, centre2);
+    int marked = 0;
+    std::multiset<std::int32_t> kept;
+    for (const auto& ti : st_->TISR) {
+      if (ti.PCI.STATE == kMarkedForDeletion)
+        ++marked;
+      else
+        kept.insert(ti.ICOO.T1);
+    }
+    QCOMPARE(marked, 2);
+    QTest::keyClick(page()->image(), Qt::Key_Delete);
+    std::multiset<std::int32_t> left;
+    for (const auto& ti : st_->TISR) left.insert(ti.ICOO.T1);
+    QCOMPARE(left, kept);
+  }
+
+  // GOTOTI opens the hit's recording centred on it and draws it.
+  void jumpToAHit() {
+    // a hit of the demo terminal placed in the middle of the recording, where
+    // the view can centre it
+    TTINST ti = st_->TISR.back();
+    ti.ICOO.T1 = static_cast<std::int32_t>(st_->GCUE->CH.WH.DCSIZE / 2);
+    st_->TISR.clear();
+    QVERIFY(page()->display().GOTOTI(ti));
+    page()->display().waitForPicture();
+    const TCH& ch = st_->GCUE->CH;
+    QCOMPARE(QString::fromStdString(ch.ROOT.str()), QString::fromStdString(ti.WAVE));
+    QVERIFY2(
+        std::llabs(ch.T1 + ch.DT / 2 - (ti.ICOO.T1 + ti.ICOO.DT / 2)) <= 1,
+        qPrintable(QString("%1 %2 %3 %4 %5").arg(ch.T1).arg(ch.DT).arg(ti.ICOO.T1).arg(ti.ICOO.DT).arg(ch.WH.DCSIZE)));
+    const QRect r = rectOf(ti);
+    QVERIFY(std::abs(r.center().x() - (g().GX0 + g().GX / 2)) <= 2);
+    int green = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) green += rgbAt(picture(), x, y) == kGreen;
+    QVERIFY(green > 0);
+  }
+
+  // A key bound in the project's annotation names writes a terminal of the
+  // selection, which shows as a hit; with a terminal open it is refused.
+  void manualAnnotationByKey() {
+    st_->manualAnnotationKeys = {{"1", "Chirp"}};
+    auto& sel = page()->display().layers().sel;
+    sel.SX1 = g().GX0 + g().GX / 3;
+    sel.SX2 = g().GX0 + g().GX / 2;
+    sel.SY1 = g().GY / 4;
+    sel.SY2 = g().GY / 2;
+    const std::size_t before = st_->TISR.size();
+    QTest::keyClick(page()->image(), Qt::Key_1);
+    QVERIFY2(st_->TISR.size() == before + 1, ui_.messages.empty() ? "" : ui_.messages.back().c_str());
+    const TTINST& added = st_->TISR.back();
+    QVERIFY(QString::fromStdString(added.TRMNAME).startsWith("Manual\\"));
+    QVERIFY(QString::fromStdString(added.TRMNAME).endsWith("_Chirp.trm"));
+    std::string path = added.TRMNAME;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    QVERIFY(std::filesystem::exists(st_->GPR.MODDIR.str() + path));
+    const QRect r = rectOf(added);
+    QVERIFY(r.width() > 10);
+    int framed = 0;
+    for (int y = r.top() + 1; y < r.bottom(); ++y) framed += rgbAt(picture(), r.left(), y) == kRed;
+    QVERIFY(framed > r.height() / 2);
+
+    editor()->createModel();  // a new model starts a new scan: TISR is empty
+    QVERIFY(st_->GTMA);
+    QTest::keyClick(page()->image(), Qt::Key_1);
+    QVERIFY(st_->TISR.empty());
+    QCOMPARE(ui_.messages.back(), std::string("Close current Terminal first!"));
+    CLOSETMA(*st_, editor()->hooks());
+  }
+
+  // The rectangles of a terminal follow the mouse: S's left edge outwards, M's
+  // left edge, M's top-right corner, and M moved as a whole; the header keeps
+  // its sizes and the picture draws M where the header says.
+  void editTheRectanglesWithTheMouse() {
+    w_->pages()->setCurrentIndex(1);
+    QVERIFY(editor()->openTerminal("Crickets\\Chirp.trm"));
+    QCoreApplication::processEvents();
+    TMH& mh = st_->GTMA->MH;
+    const TCH& ch = st_->GTMA->CH;
+    auto row = [&](double b) { return B2Y(b, ch); };
+    const int midY = (row(mh.MT) + row(mh.MB)) / 2;
+    QWidget* image = editor()->image();
+    auto sizesAgree = [&] {
+      return mh.MW == mh.MR - mh.ML - 1 && mh.MH == mh.MT - mh.MB - 1 && mh.SW == mh.SR - mh.SL - 1 &&
+             mh.SH == mh.ST - mh.SB - 1;
+    };
+
+    const int sl = mh.SL;
+    QVERIFY(sl > 40);
+    drag(image, {g().GX0 + sl - 3, midY}, {g().GX0 + sl - 40, midY});
+    QCOMPARE(mh.SL, sl - 40);  // the edge goes where the pointer is
+    QVERIFY(sizesAgree());
+
+    const int ml = mh.ML;
+    drag(image, {g().GX0 + ml + 3, midY}, {g().GX0 + ml - 20, midY});
+    QCOMPARE(mh.ML, ml - 20);
+    QVERIFY(sizesAgree());
+    const QImage& shown = editor()->layers().IMG;
+    QCOMPARE(rgbAt(shown, g().GX0 + mh.ML, midY), kRed);
+    QCOMPARE(rgbAt(shown, g().GX0 + mh.ML + 1, midY), kRed);
+
+    // the inside of M moves it whole: to the left there is room in S
+    const int mr = mh.MR, ml2 = mh.ML, mt = mh.MT;
+    const int cx = g().GX0 + (mh.ML + mh.MR) / 2;
+    drag(image, {cx, midY}, {cx - 8, midY});
+    QCOMPARE(mh.ML, ml2 - 8);
+    QCOMPARE(mh.MR, mr - 8);
+    QCOMPARE(mh.MT, mt);
+    QVERIFY(sizesAgree());
+    QCOMPARE(editor()->modelInspector()->I2MH().ML, mh.ML);  // the inspector got the edited header
+
+    // dragging M's left edge past S stops one column inside it
+    drag(image, {g().GX0 + mh.ML + 3, midY}, {g().GX0 + mh.SL - 15, midY});
+    QCOMPARE(mh.ML, mh.SL + 1);
+    QVERIFY(sizesAgree());
+    w_->pages()->setCurrentIndex(0);
+  }
+
+  void cleanupTestCase() {
+    w_.reset();
+    st_.reset();
+  }
+};
+
+QTEST_MAIN(TerminalEditorTest)
+#include "terminal_editor_test.moc"
