@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -58,6 +59,18 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   };
   term_->visualizationChanged = [this] { pages_->setCurrentIndex(0); };
   pages_->addTab(term_, "Terminal Editor");
+  // The editors share one picture geometry: their columns keep the same widths.
+  {
+    auto* a = vis_->splitter();
+    auto* b = term_->splitter();
+    const int left = std::max(a->widget(0)->minimumWidth(), b->widget(0)->minimumWidth());
+    for (auto* s : {a, b}) {
+      s->widget(0)->setMinimumWidth(left);
+      s->setSizes({left + 20, 1000, 170});
+    }
+    connect(a, &QSplitter::splitterMoved, b, [a, b] { b->setSizes(a->sizes()); });
+    connect(b, &QSplitter::splitterMoved, a, [a, b] { a->setSizes(b->sizes()); });
+  }
   pages_->addTab(new QWidget, "Predicate Editor");  // the predicate editor lands here
   setCentralWidget(pages_);
 

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -76,9 +77,10 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
   auto* channelScroll = scrolled(channel_);
   tabs_->addTab(channelScroll, "Visualization");
   tabs_->addTab(scrolled(model_), "Properties");
-  tabs_->setMinimumWidth(std::max(channel_->minimumSizeHint().width(), model_->minimumSizeHint().width()) +
-                         channelScroll->verticalScrollBar()->sizeHint().width() +
-                         2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+  tabs_->setMinimumWidth(std::max(std::max(channel_->minimumSizeHint().width(), model_->minimumSizeHint().width()) +
+                                      channelScroll->verticalScrollBar()->sizeHint().width() +
+                                      2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8,
+                                  tabs_->tabBar()->sizeHint().width() + 8));
 
   // tool bar
   toolbar_ = new QToolBar;
@@ -198,15 +200,15 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
     QApplication::clipboard()->setText(memo_->toPlainText());
   });
 
-  auto* split = new QSplitter(Qt::Horizontal);
-  split->addWidget(tabs_);
-  split->addWidget(centre);
-  split->addWidget(right);
-  split->setStretchFactor(1, 1);
-  for (int i = 0; i < 3; ++i) split->setCollapsible(i, false);
-  split->setSizes({tabs_->minimumWidth() + 20, 1000, 170});
+  splitter_ = new QSplitter(Qt::Horizontal);
+  splitter_->addWidget(tabs_);
+  splitter_->addWidget(centre);
+  splitter_->addWidget(right);
+  splitter_->setStretchFactor(1, 1);
+  for (int i = 0; i < 3; ++i) splitter_->setCollapsible(i, false);
+  splitter_->setSizes({tabs_->minimumWidth() + 20, 1000, 170});
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(split);
+  layout->addWidget(splitter_);
 
   // the engine's terminal lifecycle draws and fills through these
   hooks_.drawModel = [this](const TMODEL& m, bool quick) { drawModel(m, quick); };

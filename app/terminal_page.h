@@ -23,6 +23,7 @@ class QCheckBox;
 class QDialog;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 
@@ -45,6 +46,7 @@ class TerminalPage : public QWidget {
   ImageView* image() const { return image_; }
   QPlainTextEdit* memo() const { return memo_; }
   QTabWidget* tabs() const { return tabs_; }
+  QSplitter* splitter() const { return splitter_; }
   QToolBar* toolbar() const { return toolbar_; }
   QDialog* eraserWindow() const { return eraser_; }
   QCheckBox* highlightBox() const { return highlight_; }
@@ -87,6 +89,7 @@ class TerminalPage : public QWidget {
   render::LayerSet ilu_;
   RectangleEditor editor_;
   QTabWidget* tabs_;
+  QSplitter* splitter_;
   ItemManager* items_;
   ChannelProperties* channel_;
   ModelProperties* model_;

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -45,9 +46,10 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   inspectorScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   inspectorScroll->setFrameShape(QFrame::NoFrame);
   tabs_->addTab(inspectorScroll, "Properties");
-  tabs_->setMinimumWidth(inspector_->minimumSizeHint().width() +
-                         inspectorScroll->verticalScrollBar()->sizeHint().width() +
-                         2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+  tabs_->setMinimumWidth(std::max(inspector_->minimumSizeHint().width() +
+                                      inspectorScroll->verticalScrollBar()->sizeHint().width() +
+                                      2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8,
+                                  tabs_->tabBar()->sizeHint().width() + 8));
 
   // toolbar PVisual: playback and monitoring wait for their subsystems. Its
   // buttons that do not fit a narrow window go to its extension menu.
