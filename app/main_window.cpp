@@ -51,13 +51,14 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   vis_->closeProjectRequested = [this] { closeProject(); };
   pages_->addTab(vis_, "Visualization Editor");
   term_ = new TerminalPage(st, vis_->display());
-  term_->runJob = [this](std::function<bool(AppState&)> work) {
+  term_->runJob = [this](std::function<bool(AppState&)> work, std::function<void()> done) {
     BatchCommand job;
     job.name = "Scan Visualization";
     job.run = [work](AppState& st, JobContext&, const CommandInput&) { return work(st); };
-    runCommand(job, {});
+    if (runCommand(job, {})) jobDone_ = std::move(done);
   };
   term_->visualizationChanged = [this] { pages_->setCurrentIndex(0); };
+  term_->openWizard = [this](const std::string& c) { openWizard(c); };
   pages_->addTab(term_, "Terminal Editor");
   // The editors share one picture geometry: their columns keep the same widths.
   {
@@ -104,6 +105,10 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     progress_->commandEnded();
     setBusy(false);
     SHOWALLILUS();  // the hits of a scan are drawn
+    if (auto done = std::move(jobDone_)) {
+      jobDone_ = {};
+      done();
+    }
     if (st_.GUPDATE) {
       vis_->itemManager()->refresh();
       st_.GUPDATE = false;

@@ -90,6 +90,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* pages_;
   VisualizationPage* vis_;
   TerminalPage* term_;
+  std::function<void()> jobDone_;  // after the editor's job that runs now
   QMenu* projectMenu_ = nullptr;
   QList<QAction*> recentActions_;
   QStringList recent_;

@@ -251,7 +251,9 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
     if (st_.GTMA) openTerminal(st_.GTMA->NAME);
   };
   items_->closeObject = [this] { CLOSETMA(st_, hooks_); };
-  items_->batchProfile = [] {};
+  items_->batchProfile = [this] {
+    if (openWizard) openWizard("Apply Profile to Terminals");
+  };
   items_->openProfile = [this] { openProfile(); };
   items_->saveProfile = [this] { saveProfile(); };
 
@@ -278,7 +280,11 @@ void TerminalPage::drawModel(const TMODEL& shown, bool quick) {
   const Geometry& g = st_.geometry;
   if (ilu_.IMG.size() != QSize(g.GX0 + g.GX, g.GY + g.GXSH + g.GGH)) render::INITILU(ilu_, g);
   render::GENTIILU(ilu_.MBMP, model, highlight_->isChecked(), render::pointListsFrom(st_.options()), g, st_.ui());
-  render::CLEARGBMP(ilu_.GBMP);
+  if (distanceGraph_.size() == ilu_.GBMP.size()) {
+    ilu_.GBMP = distanceGraph_;  // the distances of the last scan stay under the model
+  } else {
+    render::CLEARGBMP(ilu_.GBMP);
+  }
   ilu_.VPALETTE = render::GENPALETTE(model.CH.ECP);
   render::ILUALL2IBMP(ilu_, model.CH, g, render::viewOptionsFrom(st_.options()));
   render::PLOTNIMGS(ilu_, model.CH, g);
@@ -287,6 +293,7 @@ void TerminalPage::drawModel(const TMODEL& shown, bool quick) {
 }
 
 void TerminalPage::drawEmpty(const TCH& placeholder) {
+  distanceGraph_ = QImage();
   render::INITILU(ilu_, st_.geometry);
   ilu_.VPALETTE = render::GENPALETTE(placeholder.ECP);
   render::ILUALL2IBMP(ilu_, placeholder, st_.geometry, render::viewOptionsFrom(st_.options()));
@@ -301,12 +308,32 @@ void TerminalPage::showPicture() {
 
 void TerminalPage::scanVisualization() {
   if (!st_.GTMA || !st_.GCUE) return;
+  auto work = [this](AppState& st) {
+    DistanceCurves curves;
+    const bool ok = st.GTMA && SCANSCREENT(st, *st.GTMA, &curves);
+    curves_ = std::move(curves);
+    return ok;
+  };
   if (!runJob) {
-    SCANSCREENT(st_, *st_.GTMA);
+    work(st_);
+    showDistances();
     vis_.SHOWCUE();
     return;
   }
-  runJob([](AppState& st) { return st.GTMA && SCANSCREENT(st, *st.GTMA); });
+  runJob(work, [this] { showDistances(); });
+}
+
+void TerminalPage::showDistances() {
+  if (!st_.GTMA || !st_.GCUE) return;
+  QImage graph = ilu_.GBMP.copy();
+  if (!render::DRAWSA(graph, curves_.NSA, curves_.PSA, curves_.ISA, st_.GTMA->MH.MW, st_.GTMA->CH.SDT,
+                      st_.GTMA->MH.PRCTH, st_.GCUE->CH, st_.geometry))
+    return;
+  distanceGraph_ = graph;
+  ilu_.GBMP = graph;
+  render::ILUALL2IBMP(ilu_, st_.GTMA->CH, st_.geometry, render::viewOptionsFrom(st_.options()));
+  showPicture();
+  vis_.setDistanceGraph(graph);
 }
 
 void TerminalPage::imagePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers) {
@@ -369,9 +396,15 @@ void TerminalPage::saveModel(bool askName) {
   }
 }
 
-bool TerminalPage::openTerminal(const std::string& name) { return OPENTMADYNA(st_, name, hooks_); }
+bool TerminalPage::openTerminal(const std::string& name) {
+  distanceGraph_ = QImage();
+  return OPENTMADYNA(st_, name, hooks_);
+}
 
-void TerminalPage::createModel() { CREATETMA(st_, hooks_); }
+void TerminalPage::createModel() {
+  distanceGraph_ = QImage();
+  CREATETMA(st_, hooks_);
+}
 
 void TerminalPage::projectChanged() {
   items_->refresh();

@@ -15,6 +15,7 @@
 #include "model_properties.h"
 #include "render/instance_drawing.h"
 #include "render/view_layers.h"
+#include "terminals/matching.h"
 #include "terminals/rectangle_editor.h"
 #include "terminals/terminal_lifecycle.h"
 
@@ -67,7 +68,10 @@ class TerminalPage : public QWidget {
   bool handleKey(int key, Qt::KeyboardModifiers mods);
   // Runs the screen scan with the open model as a job (progress and Stop);
   // set by the main window.
-  std::function<void(std::function<bool(AppState&)>)> runJob;
+  // `done` runs on the GUI thread after the job.
+  std::function<void(std::function<bool(AppState&)> work, std::function<void()> done)> runJob;
+  // Asks the main window to open a wizard: command name.
+  std::function<void(const std::string&)> openWizard;
   // The visualization changed under a job the page started.
   std::function<void()> visualizationChanged;
 
@@ -76,6 +80,9 @@ class TerminalPage : public QWidget {
   void drawEmpty(const TCH& placeholder);
   void showPicture();
   void scanVisualization();
+  // DRAWSA of the last screen scan under the model picture and, with
+  // "Distances" chosen, under the visualization.
+  void showDistances();
   void imagePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
   void imageMoved(QPoint pos, Qt::MouseButtons buttons);
   void imageReleased(QPoint pos, Qt::MouseButton button);
@@ -88,6 +95,8 @@ class TerminalPage : public QWidget {
   TerminalEditorHooks hooks_;
   render::LayerSet ilu_;
   RectangleEditor editor_;
+  DistanceCurves curves_;  // of the last screen scan (written by its job)
+  QImage distanceGraph_;
   QTabWidget* tabs_;
   QSplitter* splitter_;
   ItemManager* items_;

@@ -20,6 +20,7 @@
 
 #include "files/object_files.h"
 #include "files/profiles.h"
+#include "predicates/predicate_scanning.h"
 #include "state/dialog_presets.h"
 #include "terminals/scan_screen.h"
 #include "terminals/scanning.h"
@@ -78,8 +79,9 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   erase->setToolTip("Delete Current Search Records");
   erase->setEnabled(true);
   connect(erase, &QPushButton::clicked, this, [this] {
-    st_.TISR.clear();
-    st_.PISR.clear();
+    INITTISCAN(st_);
+    INITPISCAN(st_);
+    display_->setDistanceGraph(QImage());
     display_->SHOWCUE();
   });
   highlight_ = new QCheckBox("Highlight");

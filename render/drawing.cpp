@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "coords/coords.h"
+#include "util/numformat.h"
 
 namespace stridula::render {
 
@@ -136,6 +137,38 @@ void TEA2GBMP(const TSINGLEAA& a, int s1, int s2, int s3, double emax, int h, QI
   TEA2GBMP0(a, s1, QColor(200, 0, 0), emax, h, bmp);
   TEA2GBMP0(a, s2, QColor(0, 160, 0), emax, h, bmp);
   TEA2GBMP0(a, s3, QColor(0, 0, 200), emax, h, bmp);
+}
+
+void SA2TEA0(int slot, int w, const TDOUBLEA& sa, TSINGLEAA& m) {
+  if (sa.empty()) return;
+  const int o = w / 2;
+  const int n = static_cast<int>(m.size()) - w;
+  const double r = static_cast<double>(n) / static_cast<double>(sa.size());
+  auto cell = [&](int column) -> float& { return m[static_cast<std::size_t>(column)][static_cast<std::size_t>(slot)]; };
+  for (std::size_t i = 0; i < sa.size(); ++i) {
+    const int f = static_cast<int>(roundEven(static_cast<double>(i) * r)) + o;
+    if (f < 1 || f >= n) continue;
+    // the best similarity of the positions that land on one column
+    cell(f) = std::max(cell(f), static_cast<float>(1.0 - sa[i]));
+    const int previous = i == 0 ? f : static_cast<int>(roundEven(static_cast<double>(i - 1) * r)) + o;
+    for (int c = std::max(previous + 1, 1); c < f; ++c) cell(c) = cell(c - 1);
+  }
+}
+
+bool DRAWSA(QImage& gbmp, const TDOUBLEA& nsa, const TDOUBLEA& psa, const TDOUBLEA& isa, std::int32_t modelMW,
+            double modelSDT, double th, const TCH& ch, const Geometry& g) {
+  if (isa.size() < 2 || g.GX < 1 || ch.SDT <= 0) return false;
+  const int w = static_cast<int>(roundEven(modelMW * modelSDT / ch.SDT));
+  TSINGLEAA m(static_cast<std::size_t>(g.GX), TSINGLEA(3, 0.0f));
+  SA2TEA0(0, w, nsa, m);
+  SA2TEA0(1, w, psa, m);
+  SA2TEA0(2, w, isa, m);
+  TEA2GBMP(m, 0, 1, 2, 1.0, g.GGH, gbmp);
+  QPainter p(&gbmp);
+  p.setPen(QColor(0, 0, 0));
+  const int y = static_cast<int>(roundEven(g.GGH * th));
+  p.drawLine(0, y, gbmp.width() - 1, y);
+  return true;
 }
 
 void TEA2OBMP(const TSINGLEAA& a, const TCH& ch, int h, QImage& bmp) {

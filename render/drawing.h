@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "coords/geometry.h"
 #include "core/records.h"
 #include "palette/palette.h"
 
@@ -50,6 +51,21 @@ void TEA2GBMP0(const TSINGLEAA& a, int slot, QColor colour, double emax, int h, 
 void TEA2GBMPP(const TSINGLEAA& a, int slot, QColor colour, double emax, int h, QImage& bmp);
 // TEA2GBMP: CLEARGBMP, then slots s1 red, s2 green, s3 blue.
 void TEA2GBMP(const TSINGLEAA& a, int s1, int s2, int s3, double emax, int h, QImage& bmp);
+// SA2TEA0: lays a distance vector sa (one value per scanned position) over
+// the columns of m in slot `slot`: with o = w div 2, n = columns - w and
+// r = n / size(sa), value i goes to column f = round(i * r) + o (skipped when
+// f < 1 or f >= n) as the similarity 1 - sa[i] when that exceeds the cell;
+// the columns between the previous target and f repeat the column before
+// them.
+void SA2TEA0(int slot, int w, const TDOUBLEA& sa, TSINGLEAA& m);
+// DRAWSA: the distance graph of a scan of the view with one model into gbmp
+// (the view's graph strip, GX x GGH): the model's width in view columns
+// w = round(MW * modelSDT / ch.SDT); negative-point distances (NSA) red,
+// positive-point distances (PSA) green, combined (ISA) blue, full scale 1;
+// then the threshold th as a black line at y = round(GGH * th). False (gbmp
+// unchanged) when the scan gave fewer than two positions.
+bool DRAWSA(QImage& gbmp, const TDOUBLEA& nsa, const TDOUBLEA& psa, const TDOUBLEA& isa, std::int32_t modelMW,
+            double modelSDT, double th, const TCH& ch, const Geometry& g);
 // TEA2OBMP: the oscillogram of slots 5/6 (green) and 7/8 (blue) about the middle line.
 void TEA2OBMP(const TSINGLEAA& a, const TCH& ch, int h, QImage& bmp);
 

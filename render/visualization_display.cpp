@@ -318,7 +318,9 @@ void VisualizationDisplay::showMatrix(const TCH& ch, int graph) {
   RESETSELECTION(ilu_, st_.geometry);
   CLEARGBMP(ilu_.GBMP);
   ilu_.MBMP = SINGLEAA2BMP(st_.GTFA, ch);
-  if (graph == 1)
+  if (graph == 0 && distances_.size() == ilu_.GBMP.size())
+    ilu_.GBMP = distances_;
+  else if (graph == 1)
     TEA2GBMP(st_.GTEA, 0, 1, 2, CH2DU(ch), st_.geometry.GGH, ilu_.GBMP);
   else if (graph == 2)
     TEA2OBMP(st_.GTEA, ch, st_.geometry.GGH, ilu_.GBMP);
@@ -364,6 +366,11 @@ void VisualizationDisplay::drawInstances(const TCH& ch) {
   render::ILUIBMP2SCREEN(ilu_, ch, st_.geometry, options());
 }
 
+void VisualizationDisplay::setDistanceGraph(const QImage& graph) {
+  distances_ = graph;
+  if (st_.GCUE && haveLast_ && ilu_.GTYPE == 0 && !computing()) showMatrix(shown_, 0);
+}
+
 bool VisualizationDisplay::GOTOTI(const TTINST& ti) {
   INITCUE();
   TCH ch;
@@ -387,6 +394,7 @@ void VisualizationDisplay::CLOSECUE() {
   dropInFlight();
   const bool wasOpen = st_.GCUE != nullptr;
   st_.GCUE.reset();
+  distances_ = QImage();
   st_.TISR.clear();
   st_.PISR.clear();
   CLEARILU(ilu_, st_.geometry);

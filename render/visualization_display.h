@@ -67,6 +67,11 @@ class VisualizationDisplay {
   std::function<void(const std::vector<std::string>&)> measurementShown;  // memo lines
   std::function<void()> pictureChanged;                                   // repaint the image and strips
 
+  // The distance graph of the last scan of the view with one model (DRAWSA):
+  // shown in the graph strip while "Distances" is chosen; a null image
+  // forgets it (also closing the view does).
+  void setDistanceGraph(const QImage& graph);
+
   // GOTOTI: opens the instance's recording (with the settings folder's
   // "Init.visp" when there is one) centred on it, and draws it over the view
   // once the picture is there. False when the recording cannot be opened.
@@ -142,6 +147,7 @@ class VisualizationDisplay {
   TCH last_;
   bool haveLast_ = false;
   std::optional<TTINST> jumpedTo_;  // drawn over the view after GOTOTI
+  QImage distances_;
   int computations_ = 0;
   SpectralContext ctx_;
   std::string mappedPath_;

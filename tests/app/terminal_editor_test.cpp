@@ -3,6 +3,8 @@
 // drawn, mark hits with Shift+click and delete them, jump to a hit, annotate a
 // selection by key, and edit a terminal's rectangles with the mouse.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -258,6 +260,44 @@ class TerminalEditorTest : public QObject {
     QCOMPARE(mh.ML, mh.SL + 1);
     QVERIFY(sizesAgree());
     w_->pages()->setCurrentIndex(0);
+  }
+
+  // "Scan Visualization" scans with the open model as a job (the window stays
+  // free); its hits are drawn and its distances show under the model and,
+  // with "Distances" chosen, under the view.
+  void editorScanRunsAsAJobAndShowsItsDistances() {
+    QVERIFY(page()->display().OPENCUEDYNA("Meadow Crickets.vis"));
+    page()->display().waitForPicture();
+    w_->pages()->setCurrentIndex(1);
+    QVERIFY(editor()->openTerminal("Crickets\\Chirp.trm"));
+    QVERIFY(st_->TISR.empty());
+    auto blueColumns = [&](const QImage& img, int top) {
+      int n = 0;
+      for (int x = g().GX0; x < g().GX0 + g().GX; ++x)
+        for (int y = top; y < top + g().GGH; ++y)
+          if ((img.pixel(x, y) & 0xFFFFFF) == 0x0000C8) {
+            ++n;
+            break;
+          }
+      return n;
+    };
+    const int graphTop = g().GY + g().GXSH;
+    QCOMPARE(blueColumns(editor()->layers().IMG, graphTop), 0);
+    QTest::mouseClick(editor()->button("Scan Visualization"), Qt::LeftButton);
+    QVERIFY(w_->runner().busy());
+    QVERIFY(!w_->menuBar()->isEnabled());
+    w_->runner().wait();
+    QCoreApplication::processEvents();
+    QVERIFY(w_->menuBar()->isEnabled());
+    QVERIFY(!st_->TISR.empty());
+    QVERIFY(blueColumns(editor()->layers().IMG, graphTop) > g().GX / 2);
+    w_->pages()->setCurrentIndex(0);
+    page()->graphSelector()->setCurrentIndex(0);  // "Distances"
+    page()->display().waitForPicture();
+    QVERIFY(blueColumns(picture(), graphTop) > g().GX / 2);
+    page()->graphSelector()->setCurrentIndex(1);
+    page()->display().waitForPicture();
+    CLOSETMA(*st_, editor()->hooks());
   }
 
   void cleanupTestCase() {

@@ -7,6 +7,7 @@
 #include "drawing.h"
 #include "palette/palette.h"
 #include "scales.h"
+#include "util/numformat.h"
 #include "view/channel_ops.h"
 #include "view_layers.h"
 
@@ -150,6 +151,37 @@ class RenderTest : public QObject {
     for (auto& c : loud) c[1] = 70;
     TEA2GBMP0(loud, 1, Qt::red, 140, 60, img);
     QCOMPARE(img.pixel(25, 30) & 0xFFFFFF, 0xFF0000u);  // half scale at half height
+  }
+
+  // Distances over the view's columns: each position at round(i * r) + w/2
+  // as its similarity, the columns between repeating the one before, the
+  // best similarity kept where positions share a column.
+  void distancesSpreadOverTheColumns() {
+    TSINGLEAA m(20, TSINGLEA(3, 0.0f));
+    SA2TEA0(1, 4, {0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2}, m);  // o = 2, n = 16, r = 2
+    const float want[20] = {0,    0,    0.1f, 0.1f, 0.2f, 0.2f, 0.3f, 0.3f, 0.4f, 0.4f,
+                            0.5f, 0.5f, 0.6f, 0.6f, 0.7f, 0,    0,    0,    0,    0};
+    for (int c = 0; c < 20; ++c) {
+      QVERIFY2(std::abs(m[c][1] - want[c]) < 1e-6, qPrintable(QString::number(c)));
+      QCOMPARE(m[c][0], 0.0f);
+    }
+    TSINGLEAA shared(6, TSINGLEA(3, 0.0f));
+    SA2TEA0(0, 0, {0.7, 0.2, 0.9, 0.6}, shared);  // r = 1.5: position 0 -> column 0 (skipped), 1 -> 2, 2 -> 3, 3 -> 4
+    QCOMPARE(shared[3][0], static_cast<float>(1 - 0.9));
+    QCOMPARE(shared[4][0], static_cast<float>(1 - 0.6));
+    TSINGLEAA same(6, TSINGLEA(3, 0.0f));
+    SA2TEA0(0, 0, {0.9, 0.9, 0.8, 0.1, 0.9, 0.9, 0.9, 0.9}, same);  // r = 0.75: positions 2 and 3 share column 2
+    QCOMPARE(same[2][0], static_cast<float>(1 - 0.1));
+
+    Geometry g = smallGeometry();
+    QImage gbmp(g.GX, g.GGH, QImage::Format_RGB32);
+    TCH view;
+    view.SDT = 10;
+    QVERIFY(!DRAWSA(gbmp, {0.5}, {0.5}, {0.5}, 10, 10, 0.25, view, g));
+    const TDOUBLEA isa(static_cast<std::size_t>(g.GX), 0.1);
+    QVERIFY(DRAWSA(gbmp, isa, isa, isa, 10, 10, 0.25, view, g));
+    const int y = static_cast<int>(roundEven(g.GGH * 0.25));
+    QCOMPARE(gbmp.pixel(g.GX / 2, y) & 0xFFFFFF, 0u);  // the threshold line
   }
 
   void compositionFlipsAndCropsTheBand() {
