@@ -30,18 +30,13 @@ constexpr QRgb kGreen = 0x00FF00, kRed = 0xFF0000;
 
 QRgb rgbAt(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 
-// A press, moves in steps carrying the left button (the first where the
-// button went down), and a release: the
-// gestures the rectangle editor sees from a real mouse.
+// A press, moves in steps with the left button held (the first where the
+// button went down), and a release: the gestures the rectangle editor sees
+// from a real mouse.
 void drag(QWidget* w, QPoint from, QPoint to) {
-  auto send = [w](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-  for (int i = 0; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+  for (int i = 0; i <= 4; ++i) QTest::mouseMove(w, from + (to - from) * i / 4);
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 }  // namespace
@@ -244,6 +239,20 @@ class TerminalEditorTest : public QObject {
     const QImage& shown = editor()->layers().IMG;
     QCOMPARE(rgbAt(shown, g().GX0 + mh.ML, midY), kRed);
     QCOMPARE(rgbAt(shown, g().GX0 + mh.ML + 1, midY), kRed);
+
+    // M's top-right corner: the right edge inwards, the top edge down
+    const int mr0 = mh.MR, mt0 = mh.MT, mb0 = mh.MB;
+    QVERIFY(mt0 - mb0 >= 3);
+    // (grabbed on the corner itself: the right edge's band spans M's rows,
+    // the top edge's band lies on and above its row)
+    const int downTo = row(mt0 - 1) + 1;
+    drag(image, {g().GX0 + mh.MR - 2, row(mh.MT)}, {g().GX0 + mh.MR - 30, downTo});
+    QCOMPARE(mh.MR, mr0 - 30);
+    QCOMPARE(mh.MT, Y2B(downTo, ch));
+    QVERIFY(mh.MT < mt0);
+    QCOMPARE(mh.MB, mb0);
+    QVERIFY(sizesAgree());
+    QCOMPARE(rgbAt(editor()->layers().IMG, g().GX0 + mh.MR, midY), kRed);
 
     // the inside of M moves it whole: to the left there is room in S
     const int mr = mh.MR, ml2 = mh.ML, mt = mh.MT;
