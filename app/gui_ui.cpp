@@ -94,7 +94,13 @@ std::optional<std::string> GuiUI::inputText(const std::string& title, const std:
 std::optional<std::string> GuiUI::chooseFile(const FileDialogSpec& dialog) {
   std::optional<std::string> result;
   runOnGuiThread([&] {
-    if (scripted) return;
+    if (scripted) {
+      if (!files.empty()) {
+        result = files.front();
+        files.pop_front();
+      }
+      return;
+    }
     const QString start = QString::fromStdString(dialog.initialDir + dialog.fileName);
     const QString title = QString::fromStdString(dialog.title);
     const QString s = dialog.save ? QFileDialog::getSaveFileName(parent_, title, start, qtFilter(dialog.filter))

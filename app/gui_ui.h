@@ -44,9 +44,10 @@ class GuiUI : public UI {
   // Scripted use without dialogs (tests, "Silent" runs): when `scripted` is
   // set, messages are only recorded, questions take the next answer of
   // `answers` (No when none is left), input boxes their default, file
-  // dialogs are cancelled.
+  // dialogs the next of `files` (cancelled when none is left).
   bool scripted = false;
   std::deque<bool> answers;
+  std::deque<std::string> files;
   std::vector<std::string> messages;
   std::vector<std::string> questions;
 

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "annotations_window.h"
 #include "batch/all_commands.h"
 #include "options_window.h"
 #include "progress_window.h"
@@ -75,6 +76,24 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   pages_->addTab(new QWidget, "Predicate Editor");  // the predicate editor lands here
   setCentralWidget(pages_);
 
+  annotations_ = new AnnotationsWindow(st, this);
+  annotations_->gotoTerminalInstance = [this](const TTINST& ti) {
+    pages_->setCurrentIndex(0);
+    vis_->display().GOTOTI(ti);
+  };
+  annotations_->gotoPredicateInstance = [this](const TPINST& pi) {
+    pages_->setCurrentIndex(0);
+    vis_->display().GOTOPI(pi);
+  };
+  annotations_->openTerminal = [this](const std::string& name) {
+    if (term_->openTerminal(name)) pages_->setCurrentIndex(1);
+  };
+  annotations_->openPredicate = [this](const std::string& name) {
+    ui_.message("The predicate " + name + " opens in the predicate editor, which is not built yet.");
+  };
+  annotations_->openWizard = [this](const std::string& c) { openWizard(c); };
+  annotations_->activated = [this] { SHOWALLILUS(); };
+  vis_->plusKey = [this] { annotations_->addTerminalAnnotations(); };
   progress_ = new ProgressWindow(st, this);
   options_ = new OptionsWindow(st, this);
   welcome_ = new WelcomeWindow(this);
@@ -111,6 +130,7 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     }
     if (st_.GUPDATE) {
       vis_->itemManager()->refresh();
+      annotations_->refresh();
       st_.GUPDATE = false;
     }
   });
@@ -119,6 +139,8 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   st_.hooks.refreshTree = [this](int kind) {
     QMetaObject::invokeMethod(this, [this, kind] {
       if (kind == 0) vis_->itemManager()->refresh();
+      if (kind == 1) term_->itemManager()->refresh();
+      if (kind == 3) annotations_->refresh();
     });
   };
   st_.hooks.refreshAllTrees = [this] { QMetaObject::invokeMethod(this, [this] { vis_->itemManager()->refresh(); }); };
@@ -234,7 +256,11 @@ void MainWindow::buildMenus() {
                               {"Scan Audio Files", "Scan Audio Files (P)"}});
 
   auto* annotations = menuBar()->addMenu("Annotations");
-  addDisabled(annotations, "Database Interface");  // waits for the annotations database window
+  connect(annotations->addAction("Database Interface"), &QAction::triggered, this, [this] {
+    if (!projectIsOpen()) return;
+    annotations_->show();
+    annotations_->raise();
+  });
   addWizardItems(annotations, {{"Extract Audio Files from Terminal Annotations", "Extract Audio Files (T)"},
                                {"Extract Audio Files from Predicate Annotations", "Extract Audio Files (P)"}});
 
@@ -322,6 +348,7 @@ bool MainWindow::openProject(const std::string& srp) {
   setCaption();
   vis_->projectChanged();
   term_->projectChanged();
+  annotations_->projectChanged();
   addRecent(QString::fromStdString(st_.GPR.PRJFILE.str()));
   pages_->setCurrentIndex(0);
   return true;
@@ -349,6 +376,8 @@ void MainWindow::closeProject() {
   setCaption();
   vis_->projectChanged();
   term_->projectChanged();
+  annotations_->projectChanged();
+  annotations_->hide();
 }
 
 bool MainWindow::projectIsOpen() {

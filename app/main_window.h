@@ -20,6 +20,7 @@ namespace stridula::app {
 class BatchWizard;
 class OptionsWindow;
 class ProgressWindow;
+class AnnotationsWindow;
 class TerminalPage;
 class VisualizationPage;
 class WelcomeWindow;
@@ -33,6 +34,7 @@ class MainWindow : public QMainWindow {
 
   VisualizationPage* visualizationPage() const { return vis_; }
   TerminalPage* terminalPage() const { return term_; }
+  AnnotationsWindow* annotationsWindow() const { return annotations_; }
   QTabWidget* pages() const { return pages_; }
   CommandRunner& runner() { return *runner_; }
   ProgressWindow* progressWindow() const { return progress_; }
@@ -90,6 +92,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* pages_;
   VisualizationPage* vis_;
   TerminalPage* term_;
+  AnnotationsWindow* annotations_;
   std::function<void()> jobDone_;  // after the editor's job that runs now
   QMenu* projectMenu_ = nullptr;
   QList<QAction*> recentActions_;

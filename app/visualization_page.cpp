@@ -371,6 +371,15 @@ bool VisualizationPage::handleKey(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Delete:
       if (DELSTI(st_)) display_->SHOWCUE();
       return true;
+    case Qt::Key_Plus:
+      if (plusKey) plusKey();
+      return true;
+    case Qt::Key_F:
+      // Ctrl+F with Caps Lock: the manual annotation of "F", then "+TA"
+      if (!ctrl || !capsLock_) break;
+      if (st_.GCUE && ADDMANI(st_, 'F', display_->layers().sel)) display_->ILUALL2SCREEN();
+      if (plusKey) plusKey();
+      return true;
     case Qt::Key_W:
       if (!ctrl || !st_.GCUE) return false;  // without a visualization the window closes the project
       display_->CLOSECUE();

@@ -73,6 +73,8 @@ class VisualizationPage : public QWidget {
 
   // Asks the main window to open a wizard: command name.
   std::function<void(const std::string&)> openWizard;
+  // "+": the current hits go into the annotations database ("+TA").
+  std::function<void()> plusKey;
   // Ctrl+W without a visualization: the main window closes the project.
   std::function<void()> closeProjectRequested;
 

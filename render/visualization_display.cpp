@@ -390,6 +390,19 @@ bool VisualizationDisplay::GOTOTI(const TTINST& ti) {
   return st_.GCUE != nullptr;
 }
 
+bool VisualizationDisplay::GOTOPI(const TPINST& pi) {
+  INITCUE();
+  TCH ch;
+  if (!INITCH(st_, ch, pi.WAVE)) {
+    CLOSECUE();
+    return false;
+  }
+  viewForPredicateInstance(ch, pi);
+  st_.GCUE->CH = ch;
+  SHOWCUE();
+  return st_.GCUE != nullptr;
+}
+
 void VisualizationDisplay::CLOSECUE() {
   dropInFlight();
   const bool wasOpen = st_.GCUE != nullptr;

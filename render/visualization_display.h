@@ -77,6 +77,10 @@ class VisualizationDisplay {
   // once the picture is there. False when the recording cannot be opened.
   bool GOTOTI(const TTINST& ti);
 
+  // GOTOPI: opens the instance's recording from a quarter of its length
+  // before it to a half after it, in the first black-and-white palette.
+  bool GOTOPI(const TPINST& pi);
+
   // INITCUE: closes the current one, opens "New Visualization.vis".
   void INITCUE();
   // FORCEMCUE: a new visualization of the whole file and band; false (and

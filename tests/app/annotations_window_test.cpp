@@ -1,0 +1,185 @@
+// The annotations database window on the demo project (offscreen platform):
+// open the demo's scan table from the tree, filter it, sort it by a header
+// click, keep the first rows, delete one, save the rest as a new table, reopen
+// it, and go from a row to its hit on the visualization.
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+
+#include "annotations_window.h"
+#include "coords/coords.h"
+#include "demo/demo_project.h"
+#include "file_tree.h"
+#include "gui_ui.h"
+#include "main_window.h"
+#include "project/project.h"
+#include "util/text_file.h"
+#include "view/instances.h"
+#include "visualization_page.h"
+
+using namespace stridula;
+
+class AnnotationsWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  app::GuiUI ui_;
+  std::unique_ptr<AppState> st_;
+  std::unique_ptr<app::MainWindow> w_;
+
+  app::AnnotationsWindow* window() { return w_->annotationsWindow(); }
+  AnnotationTable& table() { return window()->table(); }
+  int column(const char* caption) {
+    const auto& c = table().columns;
+    return static_cast<int>(std::find(c.begin(), c.end(), caption) - c.begin());
+  }
+  double similarity(std::size_t row) { return std::stod(table().rows[row].fields[3]); }
+  void openFromTree(const std::string& path) {
+    auto* tree = window()->tree();
+    QVERIFY2(tree->selectPath(path), path.c_str());
+    QTreeWidgetItem* item = tree->selectedItems().first();
+    for (auto* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    tree->scrollToItem(item);
+    const QRect r = tree->visualItemRect(item);
+    QVERIFY(!r.isEmpty());
+    // a double click as a mouse gives it: press and release, then the second press
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+  }
+  void clickHeader(int section) {
+    QHeaderView* h = window()->list()->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  void clickRow(int row) {
+    QTableView* list = window()->list();
+    const QRect r = list->visualRect(list->model()->index(row, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+  }
+  void setField(const char* caption, const char* text) {
+    QLineEdit* e = window()->filterField(caption);
+    e->clear();
+    QTest::keyClicks(e, text);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toLocal8Bit());
+    ui_.scripted = true;
+    st_ = std::make_unique<AppState>(ui_);
+    st_->setAppPath(STRIDULA_BIN_DIR);
+    auto srp = createDemoProject(*st_, dir_.path().toStdString(), "");
+    QVERIFY(srp.has_value());
+    CLOSEPROJECT(*st_);
+    w_ = std::make_unique<app::MainWindow>(*st_, ui_);
+    w_->resize(1400, 860);
+    w_->show();
+    QCoreApplication::processEvents();
+    w_->visualizationPage()->fitPictureToArea();
+    QVERIFY(w_->openProject(*srp));
+  }
+
+  void browseFilterSortCleanAndNavigate() {
+    w_->action("Annotations/Database Interface")->trigger();
+    QVERIFY(window()->isVisible());
+    QVERIFY(window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(window()->windowTitle(), QString("Annotations Database"));
+
+    openFromTree("Terminal-Annotations/Soundscapes.csv");
+    const auto lines = readTextLines(st_->GPR.TISRDIR.str() + "Soundscapes.csv");
+    QVERIFY(lines && lines->size() > 6);
+    QVERIFY2(table().rows.size() == lines->size() - 1,
+             ui_.messages.empty() ? "no message" : ui_.messages.back().c_str());
+    QCOMPARE(window()->countLabel()->text(), QString("Count = %1").arg(lines->size() - 1));
+    QCOMPARE(window()->list()->model()->headerData(0, Qt::Horizontal).toString(), QString("Nr."));
+    int meadow = 0;
+    for (std::size_t i = 1; i < lines->size(); ++i) meadow += (*lines)[i].find("Meadow") != std::string::npos;
+    QVERIFY(meadow >= 4);
+
+    // the rows of one recording
+    setField("Wavefile like:", "Meadow");
+    QTest::mouseClick(window()->button("Apply Filter"), Qt::LeftButton);
+    QCOMPARE(static_cast<int>(table().rows.size()), meadow);
+    for (const auto& r : table().rows) QVERIFY(r.fields[0].find("Meadow") != std::string::npos);
+
+    // Similarity descending: two clicks on its header
+    const int sim = column("Similarity");
+    QCOMPARE(sim, 4);
+    clickHeader(sim);
+    clickHeader(sim);
+    QVERIFY(table().sortDescending);
+    for (std::size_t i = 1; i < table().rows.size(); ++i) QVERIFY(similarity(i - 1) >= similarity(i));
+    const double third = similarity(2);
+
+    // the first three, then one of them deleted
+    setField("First n Items:", "3");
+    QTest::mouseClick(window()->button("Apply Filter"), Qt::LeftButton);
+    QCOMPARE(table().rows.size(), std::size_t{3});
+    QCOMPARE(similarity(2), third);
+    clickRow(1);
+    const std::string removed = table().rows[1].caption;
+    QTest::mouseClick(window()->button("Delete Selected Items"), Qt::LeftButton);
+    QCOMPARE(window()->countLabel()->text(), QString("Count = 2"));
+    for (const auto& r : table().rows) QVERIFY(r.caption != removed);
+    const auto kept = table().rows;
+
+    // saved only inside the Annotations folder, then reopened
+    const std::string annotations = st_->GPR.PRJDIR.str() + "Annotations/";
+    ui_.files = {dir_.path().toStdString() + "/outside.csv"};
+    QTest::mouseClick(window()->button("Save Table As"), Qt::LeftButton);
+    QVERIFY(!std::filesystem::exists(dir_.path().toStdString() + "/outside.csv"));
+    QVERIFY(QString::fromStdString(ui_.messages.back()).startsWith("Name not valid: "));
+    ui_.files = {annotations + "Checked/Best.csv"};
+    QTest::mouseClick(window()->button("Save Table As"), Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(annotations + "Checked/Best.csv"));
+    openFromTree("Checked/Best.csv");
+    QCOMPARE(table().rows.size(), std::size_t{2});
+    for (std::size_t i = 0; i < 2; ++i) QCOMPARE(table().rows[i].fields, kept[i].fields);
+
+    // a row opens its recording at the hit, drawn with its reticule
+    clickRow(1);
+    auto* vis = w_->visualizationPage();
+    vis->display().waitForPicture();
+    const auto& f = table().rows[1].fields;
+    QVERIFY(st_->GCUE);
+    QCOMPARE(QString::fromStdString(st_->GCUE->CH.ROOT.str()), QString::fromStdString(f[0]));
+    TICOO box;
+    box.T1 = std::stoi(f[4]);
+    box.DT = std::stoi(f[5]);
+    box.FTOP = std::stod(f[6]);
+    box.DF = std::stod(f[7]);
+    const TCH& ch = st_->GCUE->CH;
+    QVERIFY(std::llabs(ch.T1 + ch.DT / 2 - (box.T1 + box.DT / 2)) <= 1 || ch.T1 == 0);
+    const TXYCOO r = ICOO2ILUCOO(box, ch, st_->geometry, false, 0);
+    const QImage& img = vis->display().layers().IMG;
+    int framed = 0;
+    for (int y = r.TOP + 1; y < r.BOTTOM; ++y)
+      framed += (img.pixel(st_->geometry.GX0 + r.LEFT, y) & 0xFFFFFF) == 0xFF0000;
+    QVERIFY(framed >= (r.BOTTOM - r.TOP - 1) / 2);
+
+    // deleting tables names how many files it deletes
+    window()->refresh();
+    QVERIFY(window()->tree()->selectPath("Checked/Best.csv"));
+    ui_.answers = {true};
+    QTest::mouseClick(window()->button("Delete Selected Tables"), Qt::LeftButton);
+    QCOMPARE(ui_.questions.back(), std::string("Delete selected item? (1 file)"));
+    QVERIFY(!std::filesystem::exists(annotations + "Checked/Best.csv"));
+    QCOMPARE(window()->countLabel()->text(), QString("Count = 0"));
+  }
+
+  void cleanupTestCase() {
+    w_.reset();
+    st_.reset();
+  }
+};
+
+QTEST_MAIN(AnnotationsWindowTest)
+#include "annotations_window_test.moc"
