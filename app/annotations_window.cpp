@@ -190,6 +190,11 @@ AnnotationsWindow::AnnotationsWindow(AppState& st, QWidget* parent)
   resize(1000, 520);
 }
 
+AnnotationsWindow::~AnnotationsWindow() {
+  hide();
+  list_->setModel(nullptr);
+}
+
 QPushButton* AnnotationsWindow::button(const QString& hint) const { return findChild<QPushButton*>(hint); }
 
 QLineEdit* AnnotationsWindow::filterField(const QString& caption) const { return findChild<QLineEdit*>(caption); }

@@ -46,6 +46,8 @@ class AnnotationsWindow : public QDialog {
   Q_OBJECT
  public:
   AnnotationsWindow(AppState& st, QWidget* parent = nullptr);
+  // The list lets go of the table before the table goes.
+  ~AnnotationsWindow() override;
 
   AnnotationTable& table() { return table_; }
   FileTree* tree() const { return tree_; }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "annotations_window.h"
 #include "demo/demo_project.h"
 #include "file_tree.h"
 #include "gui_ui.h"
@@ -111,6 +112,17 @@ int main(int argc, char** argv) {
   QTest::qWait(100);
   w.grab().save(out + "/terminal-editor-properties.png");
   w.pages()->setCurrentIndex(0);
+
+  // the annotations database over the main window, the demo's scan table open
+  if (auto* db = w.annotationsWindow()) {
+    w.action("Annotations/Database Interface")->trigger();
+    db->openTable("Terminal-Annotations/Soundscapes.csv");
+    db->move(w.geometry().topLeft() + QPoint(180, 160));
+    QTest::qWait(300);
+    if (auto* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(out + "/annotations-window.png");
+    db->grab().save(out + "/annotations-window-alone.png");
+    db->hide();
+  }
 
   w.openWizard("Apply Profile to Visualizations");
   w.wizard()->pickTree(0)->selectAll();

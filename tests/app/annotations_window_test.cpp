@@ -100,15 +100,23 @@ class AnnotationsWindowTest : public QObject {
              ui_.messages.empty() ? "no message" : ui_.messages.back().c_str());
     QCOMPARE(window()->countLabel()->text(), QString("Count = %1").arg(lines->size() - 1));
     QCOMPARE(window()->list()->model()->headerData(0, Qt::Horizontal).toString(), QString("Nr."));
-    int meadow = 0;
-    for (std::size_t i = 1; i < lines->size(); ++i) meadow += (*lines)[i].find("Meadow") != std::string::npos;
-    QVERIFY(meadow >= 4);
-
-    // the rows of one recording
+    // the rows of one recording whose Similarity lies above the median
+    std::vector<double> sims;
+    for (const auto& r : table().rows) sims.push_back(std::stod(r.fields[3]));
+    std::sort(sims.begin(), sims.end());
+    const std::size_t half = sims.size() / 2;
+    QVERIFY(sims[half - 1] < sims[half]);
+    const double median = (sims[half - 1] + sims[half]) / 2;
+    const auto above = static_cast<long>(sims.size() - half);
+    QVERIFY(above >= 4);
     setField("Wavefile like:", "Meadow");
+    setField("Distance above:", QString::number(median, 'f', 17).toLatin1().constData());
     QTest::mouseClick(window()->button("Apply Filter"), Qt::LeftButton);
-    QCOMPARE(static_cast<int>(table().rows.size()), meadow);
-    for (const auto& r : table().rows) QVERIFY(r.fields[0].find("Meadow") != std::string::npos);
+    QCOMPARE(static_cast<long>(table().rows.size()), above);
+    for (const auto& r : table().rows) {
+      QVERIFY(r.fields[0].find("Meadow") != std::string::npos);
+      QVERIFY(std::stod(r.fields[3]) > median);
+    }
 
     // Similarity descending: two clicks on its header
     const int sim = column("Similarity");
