@@ -44,6 +44,7 @@ const std::string& tablePath() {
 
 void BM_OpenTable(benchmark::State& state) {
   NullUI ui;
+  tablePath();  // written before the clock runs
   for (auto _ : state) {
     AnnotationTable t;
     if (!OPENSRLIST(ui, tablePath(), t)) state.SkipWithError("the table did not open");

@@ -181,18 +181,36 @@ int SRLVCOMPARE(const AnnotationRow& a, const AnnotationRow& b, int column, bool
 }
 
 bool SORTSRLV(UI& ui, AnnotationTable& table, int column, bool descending) {
+  // Each row's key is read once, then the rows are ordered by their keys as
+  // SRLVCOMPARE orders them (stable: equal keys keep their order).
+  const std::size_t n = table.rows.size();
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
   if (numericColumn(column)) {
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
-      if (!sortNumber(table.rows[i], column)) {
+    std::vector<double> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto v = sortNumber(table.rows[i], column);
+      if (!v) {
         ui.message(K2S("wf") + " " + rowWhere(table, i) + ": not a number: \"" + sortText(table.rows[i], column) +
                    "\"");
         return false;
       }
+      keys[i] = *v;
     }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+    });
+  } else {
+    std::vector<std::string> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = sortText(table.rows[i], column);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+    });
   }
-  std::stable_sort(table.rows.begin(), table.rows.end(), [&](const AnnotationRow& a, const AnnotationRow& b) {
-    return SRLVCOMPARE(a, b, column, descending) < 0;
-  });
+  std::vector<AnnotationRow> sorted;
+  sorted.reserve(n);
+  for (std::size_t i : order) sorted.push_back(std::move(table.rows[i]));
+  table.rows = std::move(sorted);
   return true;
 }
 
