@@ -1,6 +1,7 @@
 #include "batch/all_commands.h"
 
 #include "database/database_commands.h"
+#include "database/survey_tables.h"
 #include "predicates/predicate_building.h"
 #include "predicates/predicate_merging.h"
 #include "predicates/predicate_scanning.h"
@@ -19,6 +20,7 @@ const CommandRegistry& commandRegistry() {
     CommandRegistry r;
     registerAudioCommands(r);
     registerDatabaseCommands(r);
+    registerSurveyCommands(r);
     registerPredicateScanCommands(r);
     registerSequencerCommands(r);
     registerPredicateBuildingCommands(r);
