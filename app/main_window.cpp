@@ -20,12 +20,15 @@
 #include "annotations_window.h"
 #include "batch/all_commands.h"
 #include "options_window.h"
+#include "processing/extraction.h"
 #include "progress_window.h"
 #include "project/project.h"
 #include "project_dialog.h"
+#include "state/dialog_presets.h"
 #include "terminal_page.h"
 #include "terminals/terminal_lifecycle.h"
 #include "util/messages.h"
+#include "util/paths.h"
 #include "visualization_page.h"
 #include "welcome_window.h"
 #include "wizard.h"
@@ -227,8 +230,26 @@ void MainWindow::buildMenus() {
   auto* visual = menuBar()->addMenu("Visualizations");
   addDisabled(visual, "Export Image of current Visualization");  // waits for image export
   addWizardItems(visual, {{"Export Images of Visualizations", "Export Images of Visualizations"}});
-  addDisabled(visual, "Extract Audio File from current Visualization");  // waits for audio extraction
-  addDisabled(visual, "Extract Audio File from Selection");
+  // the visualized region (band-passed to the view) or the selection as a recording
+  auto extractAudio = [this](bool selection) {
+    if (!projectIsOpen() || !st_.GCUE) return;
+    auto path = ui_.chooseFile(SETSD(st_, "W", ""));
+    if (!path) return;
+    const std::string rel = relativeName(st_.GPR.WAVEDIR.str(), *path);
+    if (rel.empty()) {
+      ui_.message("Name not valid: " + *path + " (recordings are saved in the project's audio folder)");
+      return;
+    }
+    if (selection) {
+      SELECTION2WAVE(st_, st_.GCUE->CH, vis_->display().layers().sel, rel);
+    } else {
+      CUE2WAVEBANDPASS(st_, st_.GCUE->CH, rel, true);
+    }
+  };
+  connect(visual->addAction("Extract Audio File from current Visualization"), &QAction::triggered, this,
+          [extractAudio] { extractAudio(false); });
+  connect(visual->addAction("Extract Audio File from Selection"), &QAction::triggered, this,
+          [extractAudio] { extractAudio(true); });
   addWizardItems(visual, {{"Extract Audio Files from Visualizations", "Extract Audio Files"},
                           {"Create Visualizations", "Create Visualizations"}});
 

@@ -197,15 +197,13 @@ bool SORTSRLV(UI& ui, AnnotationTable& table, int column, bool descending) {
       }
       keys[i] = *v;
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return descending ? keys[b] < keys[a] : keys[a] < keys[b];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
   } else {
     std::vector<std::string> keys(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = sortText(table.rows[i], column);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return descending ? keys[b] < keys[a] : keys[a] < keys[b];
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
   }
   std::vector<AnnotationRow> sorted;
   sorted.reserve(n);

@@ -50,6 +50,16 @@ SettingsTable bandpassSettings(AppState& st, const CommandInput& in) {
 }  // namespace
 
 void registerAudioCommands(CommandRegistry& r) {
+  r.add({"Extract Audio Files", 2, ObjectSet::Cues, ObjectSet::None,
+         [](AppState&, const CommandInput&) {
+           SettingsTable t;
+           t.addBool("Filtered", true);
+           return t;
+         },
+         [](AppState& st, JobContext& job, const CommandInput& in) {
+           const int written = CUES2WAVES(st, job, in.a, in.settings.boolValue("Filtered", true));
+           return written >= 0 && processedAny(static_cast<std::size_t>(written), in.a.size());
+         }});
   r.add(audioCommand(
       "Apply dB(a) Filter",
       [](AppState&, const CommandInput&) {

@@ -10,6 +10,7 @@
 #include "audio/wave_header.h"
 #include "commands/settings_table.h"
 #include "coords/coords.h"
+#include "files/object_files.h"
 #include "processing/audio_batch.h"
 #include "processing/filters.h"
 #include "state/app_state.h"
@@ -183,6 +184,30 @@ bool EXTRACTTIMEINTERVALS(AppState& st, JobContext& job, const std::vector<std::
     return true;  // read, and outside the interval: nothing to extract
   });
   return processedAny(processed, waves);
+}
+
+int CUES2WAVES(AppState& st, JobContext& job, const std::vector<std::string>& cues, bool filtered) {
+  std::string folder;
+  if (!askOutputFolder(job.ui(), "Sounds", folder)) return -1;
+  auto& progress = job.progress();
+  progress.INITSP(cues, "Extracting Audio Files...");
+  int written = 0;
+  for (const std::string& name : cues) {
+    if (job.stopRequested()) break;
+    progress.SHOWCFILE(name);
+    TCUE cue;
+    if (!FILEISCUE(name) || !READCUE(st, name, cue)) {
+      job.ui().message(K2S("fre") + " " + name);
+    } else if (!FILEEXISTS(joinPath(st.GPR.WAVEDIR.str(), cue.CH.ROOT.str()))) {
+      job.ui().message(K2S("nf") + " " + cue.CH.ROOT.str() + " (" + name + ")");
+    } else {
+      const std::string out = folder + folderPart(toStoredSeparators(name)) + fileStem(name) + ".wav";
+      written += CUE2WAVEBANDPASS(st, cue.CH, out, filtered) ? 1 : 0;
+    }
+    progress.fileDone(name, 0);
+  }
+  progress.SHOWSCANRESULTS(written);
+  return written;
 }
 
 }  // namespace stridula

@@ -45,6 +45,16 @@ bool CUE2WAVEBANDPASS(AppState& st, const TCH& ch, const std::string& outWave, b
 // (false) for a selection of no width.
 bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const std::string& outWave);
 
+// "Extract Audio Files" from visualizations: asks for the output sub-folder
+// (default "Sounds", below the audio folder) and writes the visualized region
+// of each visualization (relative to the Visualizations folder) whose
+// recording exists — band-passed to its view when the setting "Filtered" is
+// TRUE — to sub-folder + the visualization's folder + its name + ".wav".
+// Visualizations that cannot be read or whose recording is missing are
+// reported and left out. Returns how many files were written, -1 when the
+// folder question was cancelled.
+int CUES2WAVES(AppState& st, JobContext& job, const std::vector<std::string>& cues, bool filtered);
+
 // "Split Tracks": asks for an output folder (relative to the audio folder,
 // default "Separated Tracks") and writes channel j of every audio file as
 // <folder>\<clean name>_Channel<j>.wav with the source's time. False when

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/wave_header.h"
 #include "coords/coords.h"
 #include "demo/demo_project.h"
 #include "file_tree.h"
@@ -463,6 +464,36 @@ class MainWindowTest : public QObject {
     waitForPicture();
     QCOMPARE(static_cast<int>(st_->GTFA.front().size()), 128);
     checkMatrixArea();
+  }
+
+  // The view's region and its selection as recordings in the audio folder.
+  void extractAudioFromTheView() {
+    QVERIFY(page()->openRecording("Soundscapes\\Meadow Crickets.wav"));
+    waitForPicture();
+    const std::string waves = st_->GPR.WAVEDIR.str();
+    auto framesOf = [&](const std::string& rel) {
+      TWH wh;
+      if (!READWH(*st_, rel, wh)) return std::int64_t{-1};
+      return wh.NOC == 1 ? wh.DCSIZE : std::int64_t{-2};
+    };
+    ui_.files = {waves + "Cut/view.wav"};
+    w_->action("Visualizations/Extract Audio File from current Visualization")->trigger();
+    QCOMPARE(framesOf("Cut\\view.wav"), ch().DT);
+
+    auto& sel = page()->display().layers().sel;
+    sel.SX1 = g().GX0 + g().GX / 4;
+    sel.SX2 = g().GX0 + g().GX / 2;
+    sel.SY1 = g().GY / 4;
+    sel.SY2 = g().GY / 2;
+    ui_.files = {waves + "Cut/selection.wav"};
+    w_->action("Visualizations/Extract Audio File from Selection")->trigger();
+    QCOMPARE(framesOf("Cut\\selection.wav"), X2TILU(sel.SX2, ch(), g()) - X2TILU(sel.SX1, ch(), g()));
+
+    const std::string elsewhere = dir_.path().toStdString() + "/elsewhere.wav";
+    ui_.files = {elsewhere};
+    w_->action("Visualizations/Extract Audio File from current Visualization")->trigger();
+    QVERIFY(!std::filesystem::exists(elsewhere));
+    QVERIFY(QString::fromStdString(ui_.messages.back()).startsWith("Name not valid: "));
   }
 
   void wizardAppliesAPaletteAndKeepsValuesOnBack() {

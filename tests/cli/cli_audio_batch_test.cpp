@@ -6,6 +6,8 @@
 #include "audio/wave_access.h"
 #include "audio_fixtures.h"
 #include "cli_runner.h"
+#include "files/object_files.h"
+#include "project/project.h"
 
 namespace {
 
@@ -66,3 +68,38 @@ TEST(CliAudioBatch, EveryAudioCommandWritesItsOutput) {
 }
 
 }  // namespace
+
+// "Extract Audio Files" writes the visualized region of each visualization:
+// exactly frames T1 .. T1 + DT - 1 of its channel when not filtered.
+TEST(CliAudioBatch, ExtractAudioFilesWritesTheVisualizedFrames) {
+  TempDir tmp;
+  ASSERT_EQ(runStridula(tmp, {"demo", "create", tmp.dir()}).status, 0);
+  const std::string srp = tmp.dir() + "Stridula Demo/Stridula Demo.srp";
+  CliRun r = runStridula(tmp, {"batch", "Extract Audio Files", "--project", srp, "--a", "Meadow Crickets.vis", "--set",
+                               "Filtered=FALSE", "--answer", "Directory Name=Cut"});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  stridula::NullUI ui;
+  stridula::AppState st(ui);
+  ASSERT_TRUE(stridula::OPENPROJECTQ(st, srp));
+  stridula::TCUE cue;
+  ASSERT_TRUE(stridula::READCUE(st, "Meadow Crickets.vis", cue));
+  const stridula::TCH& ch = cue.CH;
+  ASSERT_GT(ch.T1 + ch.DT, ch.T1);
+  stridula::TWH outWh;
+  const auto cut = stridula::testing::readTrack(st, "Cut\\Meadow Crickets.wav", 1, &outWh);
+  const auto whole = stridula::testing::readTrack(st, ch.ROOT.str(), ch.CCH);
+  ASSERT_EQ(static_cast<std::int64_t>(cut.size()), ch.DT);
+  EXPECT_EQ(outWh.NOC, 1);
+  EXPECT_EQ(outWh.SPS, ch.WH.SPS);
+  for (std::int64_t i = 0; i < ch.DT; ++i)
+    ASSERT_EQ(cut[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(ch.T1 + i)]) << "frame " << i;
+
+  // a visualization whose recording is gone is reported; the run fails when nothing was written
+  std::filesystem::remove(st.GPR.WAVEDIR.str() + "Soundscapes/Meadow Crickets.wav");
+  stridula::CLOSEPROJECT(st);
+  CliRun gone = runStridula(tmp, {"batch", "Extract Audio Files", "--project", srp, "--a", "Meadow Crickets.vis",
+                                  "--answer", "Directory Name=Again"});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_NE(gone.err.find("Meadow Crickets.wav"), std::string::npos) << gone.err;
+}
