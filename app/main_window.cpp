@@ -19,6 +19,7 @@
 
 #include "annotations_window.h"
 #include "batch/all_commands.h"
+#include "calibration/calibration.h"
 #include "options_window.h"
 #include "processing/extraction.h"
 #include "progress_window.h"
@@ -154,6 +155,8 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     });
   };
 
+  // Opening a project applies its calibration, as on the command line.
+  installCalibration(st_);
   buildMenus();
   readSettingsFile();
   setCaption();
@@ -210,6 +213,7 @@ void MainWindow::buildMenus() {
   connect(projectMenu_->addAction("Project Settings"), &QAction::triggered, this, [this] {
     if (!projectIsOpen()) return;
     ProjectDialog d(st_, ProjectDialog::Mode::Settings, this);
+    d.closeVisualization = [this] { vis_->display().CLOSECUE(); };
     d.exec();
   });
   connect(projectMenu_->addAction("Exit"), &QAction::triggered, this, [this] {

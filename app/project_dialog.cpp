@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -14,8 +15,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "calibration/calibration.h"
 #include "files/profiles.h"
 #include "project/project.h"
+#include "state/dialog_presets.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -77,15 +80,39 @@ ProjectDialog::ProjectDialog(AppState& st, Mode mode, QWidget* parent) : QDialog
   });
   tabs->addTab(manualPage, "Manual Annotation");
 
+  // Calibration: reference recordings of a known level (their names say it,
+  // "94dB.wav") in the audio folder; only for an open project.
   auto* cal = new QWidget;
-  auto* c = new QVBoxLayout(cal);
-  auto* enable = new QCheckBox("Enable");
-  enable->setChecked(st_.calibrationEnabled);
-  enable->setEnabled(false);  // calibration from reference recordings waits for its subsystem
-  c->addWidget(enable);
-  c->addWidget(new QLabel(QString::fromStdString("File 1: " + st_.GCF1)));
-  c->addWidget(new QLabel(QString::fromStdString("File 2: " + st_.GCF2)));
-  c->addStretch();
+  auto* c = new QGridLayout(cal);
+  calEnable_ = new QCheckBox("Enable");
+  c->addWidget(calEnable_, 0, 0, 1, 3);
+  calFile1_ = new QLabel;
+  calFile2_ = new QLabel;
+  for (int which : {1, 2}) {
+    auto* label = which == 1 ? calFile1_ : calFile2_;
+    auto* select = new QPushButton(QString("File %1…").arg(which));
+    select->setObjectName(QString("Select File %1").arg(which));
+    select->setToolTip(select->objectName());
+    auto* remove = new QPushButton("Remove");
+    remove->setObjectName(QString("Remove File %1").arg(which));
+    remove->setToolTip(remove->objectName());
+    c->addWidget(select, which, 0);
+    c->addWidget(label, which, 1);
+    c->addWidget(remove, which, 2);
+    connect(select, &QPushButton::clicked, this, [this, which] { selectCalibrationFile(which); });
+    connect(remove, &QPushButton::clicked, this, [this, which] {
+      if (st_.calibrationEnabled && closeVisualization) closeVisualization();
+      setCalibrationFile(st_, which, "");
+      showCalibration();
+    });
+  }
+  c->setColumnStretch(1, 1);
+  c->setRowStretch(3, 1);
+  connect(calEnable_, &QCheckBox::clicked, this, [this](bool on) {
+    if (closeVisualization) closeVisualization();
+    setCalibrationEnabled(st_, on);
+    showCalibration();
+  });
   tabs->addTab(cal, "Calibration");
 
   auto* ok = new QPushButton("Ok");
@@ -122,6 +149,41 @@ ProjectDialog::ProjectDialog(AppState& st, Mode mode, QWidget* parent) : QDialog
   }
   PR2FPRO();
   fillManualTable();
+  showCalibration();
+}
+
+QPushButton* ProjectDialog::calibrationButton(const QString& hint) const { return findChild<QPushButton*>(hint); }
+
+void ProjectDialog::showCalibration() {
+  const bool open = mode_ == Mode::Settings && st_.GPR.OPEN;
+  calEnable_->setEnabled(open);
+  calEnable_->setChecked(open && st_.calibrationEnabled);
+  calFile1_->setText(QString::fromStdString("File 1: " + st_.GCF1));
+  calFile2_->setText(QString::fromStdString("File 2: " + st_.GCF2));
+  const bool files = open && st_.calibrationEnabled;
+  for (const char* hint : {"Select File 1", "Remove File 1", "Select File 2", "Remove File 2"})
+    calibrationButton(hint)->setEnabled(files);
+  calFile1_->setEnabled(files);
+  calFile2_->setEnabled(files);
+}
+
+void ProjectDialog::selectCalibrationFile(int which) {
+  const std::string waves = st_.GPR.WAVEDIR.str();
+  if (waves.empty() || !DIREXISTS(waves)) {
+    st_.ui().message("Audio directory does not exist.");
+    return;
+  }
+  if (!FILEEXISTS(st_.GPR.SETDIR.str() + "csettings.inf")) INITCALSETTINGS(st_);
+  auto path = st_.ui().chooseFile(SETOD(st_, "W", ""));
+  if (!path) return;
+  const std::string rel = relativeName(waves, *path);
+  if (rel.empty()) {
+    st_.ui().message("Name not valid: " + *path + " (a reference recording lies in the project's audio folder)");
+    return;
+  }
+  if (st_.calibrationEnabled && closeVisualization) closeVisualization();
+  setCalibrationFile(st_, which, rel);
+  showCalibration();
 }
 
 void ProjectDialog::setFolders(const QString& parent, const QString& audio, const QString& exportDir) {

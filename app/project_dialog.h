@@ -3,10 +3,13 @@
 // editing the open project's settings (mode Settings). Pages "General",
 // "*.dat-Files", "Manual Annotation" and "Calibration".
 #include <QDialog>
+#include <functional>
 
 #include "state/app_state.h"
 
+class QCheckBox;
 class QComboBox;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -25,9 +28,20 @@ class ProjectDialog : public QDialog {
   // "Ok": validates and creates or applies; the dialog stays open on a refusal.
   void BApplyClick();
 
+  // The calibration page: "Enable", the two reference files with their
+  // select and remove buttons (hints "Select File 1", "Remove File 1", ...).
+  QCheckBox* calibrationBox() const { return calEnable_; }
+  QPushButton* calibrationButton(const QString& hint) const;
+  QLabel* calibrationFileLabel(int which) const { return which == 2 ? calFile2_ : calFile1_; }
+  // Closes the open visualization before the factor changes (set by the
+  // main window): the view is computed again with the new levels.
+  std::function<void()> closeVisualization;
+
  private:
   void PR2FPRO();
   void fillManualTable();
+  void showCalibration();
+  void selectCalibrationFile(int which);
 
   AppState& st_;
   Mode mode_;
@@ -36,6 +50,8 @@ class ProjectDialog : public QDialog {
   QComboBox *noc_, *sps_, *encoding_;
   QLineEdit* offset_;
   QTableWidget* manual_;
+  QCheckBox* calEnable_;
+  QLabel *calFile1_, *calFile2_;
 };
 
 }  // namespace stridula::app

@@ -18,6 +18,7 @@
 #include "main_window.h"
 #include "options_window.h"
 #include "project/project.h"
+#include "project_dialog.h"
 #include "terminal_page.h"
 #include "visualization_page.h"
 #include "welcome_window.h"
@@ -122,6 +123,15 @@ int main(int argc, char** argv) {
     if (auto* screen = QGuiApplication::primaryScreen()) screen->grabWindow(0).save(out + "/annotations-window.png");
     db->grab().save(out + "/annotations-window-alone.png");
     db->hide();
+  }
+
+  // the calibration page of the project dialog
+  {
+    app::ProjectDialog d(st, app::ProjectDialog::Mode::Settings, &w);
+    if (auto* tabs = d.findChild<QTabWidget*>()) tabs->setCurrentIndex(tabs->count() - 1);
+    d.show();
+    QTest::qWait(100);
+    d.grab().save(out + "/project-calibration.png");
   }
 
   w.openWizard("Apply Profile to Visualizations");
