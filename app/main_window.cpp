@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -299,7 +300,7 @@ void MainWindow::buildMenus() {
 
   auto* options = menuBar()->addMenu("Options");
   connect(options->addAction("Options"), &QAction::triggered, this, [this] { options_->showOptions(); });
-  addDisabled(options, "Windows Audio Settings");  // no system sound panel to open on this platform
+  connect(options->addAction("Windows Audio Settings"), &QAction::triggered, this, [this] { openSoundSettings(); });
 
   auto* help = menuBar()->addMenu("Help");
   connect(help->addAction("Help and Sample-Projects"), &QAction::triggered, this,
@@ -309,6 +310,26 @@ void MainWindow::buildMenus() {
   auto* scripts = menuBar()->addMenu("Scripts");
   scripts->menuAction()->setVisible(false);
   addWizardItems(scripts, {{"Tabelle TI", "Create Table TI"}, {"Tabelle PI", "Create Table PI"}});
+}
+
+QString MainWindow::openSoundSettings() {
+  // The desktop's own sound settings, the first found on the search path;
+  // fixed programs and arguments, nothing taken from outside.
+  static const std::pair<const char*, QStringList> kPanels[] = {
+      {"pavucontrol", {}},
+      {"pavucontrol-qt", {}},
+      {"gnome-control-center", {"sound"}},
+      {"systemsettings", {"kcm_pulseaudio"}},
+      {"xfce4-mixer", {}},
+  };
+  for (const auto& [program, args] : kPanels) {
+    const QString path = QStandardPaths::findExecutable(program);
+    if (!path.isEmpty() && QProcess::startDetached(path, args)) return path;
+  }
+  ui_.message(
+      "No sound settings program was found (pavucontrol, pavucontrol-qt, gnome-control-center, "
+      "systemsettings or xfce4-mixer).");
+  return {};
 }
 
 QWidget* MainWindow::openDocumentation(const QString& name) {

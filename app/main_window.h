@@ -53,6 +53,9 @@ class MainWindow : public QMainWindow {
   // or a command runs). The wizard's Go starts the command on the worker.
   void openWizard(const std::string& command);
   // Starts a command directly (what a wizard's Go does).
+  // "Windows Audio Settings": starts the desktop's sound settings; the
+  // program started, or empty (and a message) when none is installed.
+  QString openSoundSettings();
   bool runCommand(const std::string& command, CommandInput input);
   // Runs a command that is not in the registry (the editors' own long work)
   // the same way: on the worker thread with progress and Stop.

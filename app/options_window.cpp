@@ -51,6 +51,7 @@ const Placement kPlacements[] = {
     {"Editors", "Predicate-Editor", "ENomCol", "Compression Range Multiplier"},
     {"Editors", "Predicate-Editor", "CBAAVO", "Apply Current Visualization-Properties to Predicates"},
     {"Editors", "Export Bitmaps Resolution", "CBResolution", "Resolution"},
+    {"Editors", "Export Bitmaps Resolution", "EPictureMark", "Picture mark"},
     {"Monitoring", "Wave Input Format", "CBMNOC", "Number of channels"},
     {"Monitoring", "Wave Input Format", "CBMSPS", "Sampling rate"},
     {"Monitoring", "Parameters", "CBMCL", "Chunk length (ms)"},
@@ -273,6 +274,9 @@ void OptionsWindow::readFrom(QSettings& ini) {
         if (ini.contains("Pnl/" + key)) st_.options().set(d.name, ini.value("Pnl/" + key).toString().toStdString());
         break;
       case OptionKind::Text:
+        // A missing edit reads as "1", except the picture mark, which is
+        // empty unless set (a settings file from before it had none).
+        if (d.name == "EPictureMark" && !ini.contains("Edt/" + key)) break;
         st_.options().set(d.name, ini.value("Edt/" + key, "1").toString().toStdString());
         break;
     }

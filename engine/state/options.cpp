@@ -45,6 +45,8 @@ std::vector<OptionDef> buildTable() {
       {"ENomCol", K::Text, "1", {}},
       {"CBAAVO", K::Bool, "FALSE", {}},
       {"CBResolution", K::Choice, "3", {"800 x 600", "1024 x 768", "1280 x 1024", "1600 x 1200", "Screen size"}},
+      // A text stamped on exported pictures (a lab's name, a project); empty: none.
+      {"EPictureMark", K::Text, "", {}},
       {"CBMNOC", K::PickText, "1", {"1", "2"}},
       {"CBMSPS", K::PickText, "48000", {"22500", "44100", "48000", "96000", "192000", "384000"}},
       {"CBMCL",

@@ -2,6 +2,7 @@
 // recording, step, zoom, zoom to a selection, switch to "TEA" and another
 // palette, and run batch commands through their wizards with progress and Stop.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -652,6 +653,31 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui_.questions.back(), K2S("tapp"));
     QVERIFY(st_->GPR.OPEN);
     QVERIFY(w_->isVisible());
+  }
+
+  // "Windows Audio Settings" starts the desktop's sound settings found on the
+  // search path, or says that there is none.
+  void soundSettingsOpenTheDesktopsPanel() {
+    const QByteArray path = qgetenv("PATH");
+    const QString bin = dir_.path() + "/bin";
+    QDir().mkpath(bin);
+    qputenv("PATH", bin.toLocal8Bit());
+    QVERIFY(w_->openSoundSettings().isEmpty());
+    QVERIFY(QString::fromStdString(ui_.messages.back()).startsWith("No sound settings program was found"));
+
+    const QString marker = dir_.path() + "/started";
+    QFile script(bin + "/gnome-control-center");
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\necho \"$@\" > '%1'\n").arg(marker).toLocal8Bit());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    w_->action("Options/Windows Audio Settings")->trigger();
+    auto arguments = [&] {
+      QFile started(marker);
+      return started.open(QIODevice::ReadOnly) ? started.readAll().trimmed() : QByteArray();
+    };
+    QTRY_COMPARE(arguments(), QByteArray("sound"));
+    qputenv("PATH", path);
   }
 
   void recentProjectsKeepSix() {
