@@ -26,9 +26,12 @@
 #include "progress_window.h"
 #include "project/project.h"
 #include "project_dialog.h"
+#include "render/picture_commands.h"
+#include "render/picture_export.h"
 #include "state/dialog_presets.h"
 #include "terminal_page.h"
 #include "terminals/terminal_lifecycle.h"
+#include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
 #include "visualization_page.h"
@@ -196,7 +199,7 @@ void MainWindow::buildMenus() {
       auto* a = m->addAction(it.caption);
       const std::string command = it.command;
       // Commands that are not registered yet stay disabled.
-      a->setEnabled(commandRegistry().find(command) != nullptr);
+      a->setEnabled(render::allCommands().find(command) != nullptr);
       connect(a, &QAction::triggered, this, [this, command] { openWizard(command); });
     }
   };
@@ -233,7 +236,10 @@ void MainWindow::buildMenus() {
                          {"Split Audio Tracks", "Split Tracks"}});
 
   auto* visual = menuBar()->addMenu("Visualizations");
-  addDisabled(visual, "Export Image of current Visualization");  // waits for image export
+  connect(visual->addAction("Export Image of current Visualization"), &QAction::triggered, this, [this] {
+    if (projectIsOpen() && st_.GCUE)
+      exportPicture(vis_->display().layers().IBMP, st_.GCUE->CH, EXTRACTCFN(st_.GCUE->CH.ROOT.str()));
+  });
   addWizardItems(visual, {{"Export Images of Visualizations", "Export Images of Visualizations"}});
   // the visualized region (band-passed to the view) or the selection as a recording
   auto extractAudio = [this](bool selection) {
@@ -259,7 +265,10 @@ void MainWindow::buildMenus() {
                           {"Create Visualizations", "Create Visualizations"}});
 
   auto* terminals = menuBar()->addMenu("Terminals");
-  addDisabled(terminals, "Export Image of current Terminal");
+  connect(terminals->addAction("Export Image of current Terminal"), &QAction::triggered, this, [this] {
+    if (projectIsOpen() && st_.GTMA)
+      exportPicture(term_->layers().IBMP, st_.GTMA->CH, EXTRACTCFN(toStoredSeparators(st_.GTMA->NAME)));
+  });
   addWizardItems(terminals, {{"Export Images of Terminals", "Export Images of Terminals"},
                              {"Normalize Terminals", "Normalize Terminals"},
                              {"Clone Terminals", "Clone Terminals"},
@@ -310,6 +319,17 @@ void MainWindow::buildMenus() {
   auto* scripts = menuBar()->addMenu("Scripts");
   scripts->menuAction()->setVisible(false);
   addWizardItems(scripts, {{"Tabelle TI", "Create Table TI"}, {"Tabelle PI", "Create Table PI"}});
+}
+
+bool MainWindow::exportPicture(const QImage& composed, const TCH& ch, const std::string& name) {
+  auto path = ui_.chooseFile(SETSD(st_, "B", name + ".bmp"));
+  if (!path) return false;
+  BusyCursor busy(ui_);
+  const QImage picture = render::GENEBMP(composed, ch, render::exportSizeIndex(st_.options()), st_.geometry,
+                                         render::pictureOptionsFrom(st_.options()));
+  if (render::savePicture(picture, *path)) return true;
+  ui_.message("Cannot write " + *path);
+  return false;
 }
 
 QString MainWindow::openSoundSettings() {
@@ -433,13 +453,13 @@ bool MainWindow::projectIsOpen() {
 
 void MainWindow::openWizard(const std::string& command) {
   if (!projectIsOpen() || st_.GPLY || runner_->busy()) return;
-  const BatchCommand* cmd = commandRegistry().find(command);
+  const BatchCommand* cmd = render::allCommands().find(command);
   if (!cmd) return;
   wizard_->SELECTSETA(*cmd);
 }
 
 bool MainWindow::runCommand(const std::string& command, CommandInput input) {
-  const BatchCommand* cmd = commandRegistry().find(command);
+  const BatchCommand* cmd = render::allCommands().find(command);
   return cmd && runCommand(*cmd, std::move(input));
 }
 

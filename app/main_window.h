@@ -56,6 +56,9 @@ class MainWindow : public QMainWindow {
   // "Windows Audio Settings": starts the desktop's sound settings; the
   // program started, or empty (and a message) when none is installed.
   QString openSoundSettings();
+  // EXPORTVIS: the exported picture of a composed view through the save
+  // dialog (BMP, or PNG by the name's extension); false when not written.
+  bool exportPicture(const QImage& composed, const TCH& ch, const std::string& name);
   bool runCommand(const std::string& command, CommandInput input);
   // Runs a command that is not in the registry (the editors' own long work)
   // the same way: on the worker thread with progress and Stop.

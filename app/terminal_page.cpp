@@ -276,18 +276,8 @@ void TerminalPage::drawModel(const TMODEL& shown, bool quick) {
   // The picture is drawn from the open model, whose point counts and
   // rectangles the drawing brings up to date.
   if (!st_.GTMA || st_.GTMA.get() != &shown) return;
-  TMODEL& model = *st_.GTMA;
-  const Geometry& g = st_.geometry;
-  if (ilu_.IMG.size() != QSize(g.GX0 + g.GX, g.GY + g.GXSH + g.GGH)) render::INITILU(ilu_, g);
-  render::GENTIILU(ilu_.MBMP, model, highlight_->isChecked(), render::pointListsFrom(st_.options()), g, st_.ui());
-  if (distanceGraph_.size() == ilu_.GBMP.size()) {
-    ilu_.GBMP = distanceGraph_;  // the distances of the last scan stay under the model
-  } else {
-    render::CLEARGBMP(ilu_.GBMP);
-  }
-  ilu_.VPALETTE = render::GENPALETTE(model.CH.ECP);
-  render::ILUALL2IBMP(ilu_, model.CH, g, render::viewOptionsFrom(st_.options()));
-  render::PLOTNIMGS(ilu_, model.CH, g);
+  render::composeModelPicture(ilu_, *st_.GTMA, highlight_->isChecked(), distanceGraph_, st_.options(), st_.geometry,
+                              st_.ui());
   if (!quick) editor_.RESETEC();
   showPicture();
 }

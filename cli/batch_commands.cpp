@@ -2,6 +2,9 @@
 #include <iostream>
 
 #include "batch/all_commands.h"
+#ifdef STRIDULA_WITH_PICTURES
+#include "render/picture_commands.h"
+#endif
 #include "cli_commands.h"
 #include "commands/registry.h"
 #include "database/annotation_tables.h"
@@ -15,6 +18,15 @@
 namespace stridula::cli {
 namespace {
 
+// The engine's commands, and the picture exports when this build draws.
+const CommandRegistry& commandsOfThisBuild() {
+#ifdef STRIDULA_WITH_PICTURES
+  return render::allCommands();
+#else
+  return commandRegistry();
+#endif
+}
+
 std::pair<std::string, std::string> splitPair(const std::string& s, const char* what) {
   const auto eq = s.find('=');
   if (eq == std::string::npos) throw UsageError(std::string(what) + " needs KEY=VALUE: " + s);
@@ -22,7 +34,7 @@ std::pair<std::string, std::string> splitPair(const std::string& s, const char* 
 }
 
 void printCommands() {
-  for (const auto& c : commandRegistry().all()) {
+  for (const auto& c : commandsOfThisBuild().all()) {
     std::cout << c.name << "\n";
     std::cout << "  sets: " << objectSetName(c.setA);
     if (c.setB != ObjectSet::None) std::cout << ", " << objectSetName(c.setB);
@@ -76,7 +88,7 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
                 "current visualization");
 
   b->callback([&st, &ui, args, &status] {
-    const BatchCommand* cmd = commandRegistry().find(args->command);
+    const BatchCommand* cmd = commandsOfThisBuild().find(args->command);
     if (!cmd) throw UsageError("unknown command \"" + args->command + "\" (see `stridula commands`)");
     if (!args->b.empty() && cmd->setB == ObjectSet::None) throw UsageError("\"" + cmd->name + "\" has no set B");
     for (const auto& a : args->answer) ui.answers.insert(splitPair(a, "--answer"));

@@ -245,4 +245,18 @@ void GENTIILU(QImage& mbmp, TMODEL& model, bool highlight, const PointLists& lis
   SHOWMLINES(mbmp, model, g);
 }
 
+void composeModelPicture(LayerSet& ilu, TMODEL& model, bool highlight, const QImage& graph, const Options& options,
+                         const Geometry& g, UI& ui) {
+  if (ilu.IMG.size() != QSize(g.GX0 + g.GX, g.GY + g.GXSH + g.GGH)) INITILU(ilu, g);
+  GENTIILU(ilu.MBMP, model, highlight, pointListsFrom(options), g, ui);
+  if (graph.size() == ilu.GBMP.size()) {
+    ilu.GBMP = graph;
+  } else {
+    CLEARGBMP(ilu.GBMP);
+  }
+  ilu.VPALETTE = GENPALETTE(model.CH.ECP);
+  ILUALL2IBMP(ilu, model.CH, g, viewOptionsFrom(options));
+  PLOTNIMGS(ilu, model.CH, g);
+}
+
 }  // namespace stridula::render

@@ -22,6 +22,7 @@
 
 #include "core/records.h"
 #include "state/app_state.h"
+#include "view_layers.h"
 
 namespace stridula::render {
 
@@ -151,5 +152,11 @@ void SHOWMLINES(QImage& mbmp, TMODEL& model, const Geometry& g);
 // SHOWMLINES. A model without a matrix gives a null image (and changes
 // nothing).
 void GENTIILU(QImage& mbmp, TMODEL& model, bool highlight, const PointLists& lists, const Geometry& g, UI& ui);
+
+// The terminal editor's whole picture of a model in ilu (sized for g first
+// when it is not): GENTIILU, the graph strip (graph when it has the strip's
+// size, else cleared), the palette bar, scales and navigation strips.
+void composeModelPicture(LayerSet& ilu, TMODEL& model, bool highlight, const QImage& graph, const Options& options,
+                         const Geometry& g, UI& ui);
 
 }  // namespace stridula::render

@@ -190,7 +190,7 @@ int CUES2WAVES(AppState& st, JobContext& job, const std::vector<std::string>& cu
   std::string folder;
   if (!askOutputFolder(job.ui(), "Sounds", folder)) return -1;
   auto& progress = job.progress();
-  progress.INITSP(cues, "Extracting Audio Files...");
+  progress.INITSPITEMS(cues, "Extracting Audio Files...");
   int written = 0;
   for (const std::string& name : cues) {
     if (job.stopRequested()) break;
@@ -204,7 +204,7 @@ int CUES2WAVES(AppState& st, JobContext& job, const std::vector<std::string>& cu
       const std::string out = folder + folderPart(toStoredSeparators(name)) + fileStem(name) + ".wav";
       written += CUE2WAVEBANDPASS(st, cue.CH, out, filtered) ? 1 : 0;
     }
-    progress.fileDone(name, 0);
+    progress.itemDone(name);
   }
   progress.SHOWSCANRESULTS(written);
   return written;

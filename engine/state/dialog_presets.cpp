@@ -49,7 +49,7 @@ FileDialogSpec SETSD(const AppState& st, const std::string& mode, const std::str
     fill(d, pr.PRJDIR.empty() ? std::string() : withTrailingSeparator(pr.PRJDIR.str()) + "Annotations/",
          "Save Data-Table", "Data-Tables|*.csv", "*.csv");
   else if (mode == "B")
-    fill(d, pr.EXPORTDIR.str(), "Save Bitmap", "Bitmaps|*.bmp", "*.bmp");
+    fill(d, pr.EXPORTDIR.str(), "Save Bitmap", "Bitmaps|*.bmp|PNG Pictures|*.png", "*.bmp");
   else if (mode == "Profile")
     fill(d, pr.SETDIR.str(), "Save Profile",
          "Visualization-Profiles|*.visp|Terminal-Profiles|*.trmp|Predicate-Profiles|*.prdp", "*.visp; *.trmp; *.prdp");

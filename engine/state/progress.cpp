@@ -50,6 +50,24 @@ void ProgressReporter::INITSP(const std::vector<std::string>& files, const std::
   SHOWFEEDBACK();
 }
 
+void ProgressReporter::INITSPITEMS(const std::vector<std::string>& items, const std::string& caption) {
+  const double shown = figures_.percent;
+  figures_ = ProgressFigures{};
+  figures_.caption = caption;
+  figures_.totalFiles = static_cast<std::int64_t>(items.size());
+  inner_ = 0;
+  if (!ranges_.empty()) figures_.percent = shown;
+  setInner(0);
+  SHOWFEEDBACK();
+}
+
+void ProgressReporter::itemDone(const std::string& item) {
+  if (figures_.totalFiles > 0) setInner(inner_ + 100.0 / static_cast<double>(figures_.totalFiles));
+  figures_.processedFiles += 1;
+  figures_.currentFile = item;
+  SHOWFEEDBACK();
+}
+
 void ProgressReporter::fileDone(const std::string& file, std::int64_t fileBytes) {
   // The share of the file in the run's bytes; a run whose files added up to
   // nothing (all missing when it started) cannot advance the percentage.

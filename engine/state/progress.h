@@ -24,6 +24,11 @@ class ProgressReporter {
 
   // Starts a run over audio-relative files: counts them and sums their sizes.
   void INITSP(const std::vector<std::string>& files, const std::string& caption);
+  // Starts a run over objects that are not recordings (visualizations,
+  // terminals, tables): counted, each an equal share of the bar; itemDone
+  // ends each.
+  void INITSPITEMS(const std::vector<std::string>& items, const std::string& caption);
+  void itemDone(const std::string& item);
   // One file of fileBytes bytes is done: adds it to the processed figures and
   // shows them. (UPDATESP in audio/ reads the bytes from the file's header.)
   void fileDone(const std::string& file, std::int64_t fileBytes);

@@ -497,6 +497,26 @@ class MainWindowTest : public QObject {
     QVERIFY(QString::fromStdString(ui_.messages.back()).startsWith("Name not valid: "));
   }
 
+  // The view as a picture through the save dialog (PNG by its name), and the
+  // batch export, which closes the view that was open first.
+  void exportPicturesOfTheViewAndInBatch() {
+    QVERIFY(page()->openRecording("Soundscapes\\Meadow Crickets.wav"));
+    waitForPicture();
+    const std::string out = st_->GPR.EXPORTDIR.str();
+    ui_.files = {out + "view.png"};
+    w_->action("Visualizations/Export Image of current Visualization")->trigger();
+    const QImage png(QString::fromStdString(out + "view.png"), "PNG");
+    QCOMPARE(png.size(), QSize(1600 + 4 * g().GXSH, 1200 + 4 * g().GXSH));  // the default size and its margins
+
+    QVERIFY(st_->GCUE);
+    QVERIFY(w_->runCommand("Export Images of Visualizations", CommandInput{{"Meadow Crickets.vis"}, {}, {}}));
+    w_->runner().wait();
+    QCoreApplication::processEvents();
+    QVERIFY(!st_->GCUE);
+    const QImage bmp(QString::fromStdString(out + "Visualization-Images/Meadow Crickets.bmp"), "BMP");
+    QCOMPARE(bmp.size(), png.size());
+  }
+
   void wizardAppliesAPaletteAndKeepsValuesOnBack() {
     page()->display().CLOSECUE();
     w_->openWizard("Apply Profile to Visualizations");

@@ -103,3 +103,39 @@ TEST(CliAudioBatch, ExtractAudioFilesWritesTheVisualizedFrames) {
   EXPECT_EQ(gone.status, 1);
   EXPECT_NE(gone.err.find("Meadow Crickets.wav"), std::string::npos) << gone.err;
 }
+
+// Pictures of visualizations and terminals from the command line: one per
+// object below the export folder, in a sub-folder named after the object's
+// own folder, at the export size of the options (1600 x 1200 plus margins).
+TEST(CliPictures, ExportImagesOfVisualizationsAndTerminals) {
+  TempDir tmp;
+  ASSERT_EQ(runStridula(tmp, {"demo", "create", tmp.dir()}).status, 0);
+  const std::string root = tmp.dir() + "Stridula Demo/", srp = root + "Stridula Demo.srp";
+  fs::create_directories(root + "Visualizations/Crickets");
+  fs::copy_file(root + "Visualizations/Meadow Crickets.vis", root + "Visualizations/Crickets/a.vis");
+  CliRun v = runStridula(tmp, {"batch", "Export Images of Visualizations", "--project", srp, "--a", "Crickets/a.vis",
+                               "--a", "Meadow Crickets.vis", "--answer", "Directory Name=Pictures"});
+  ASSERT_EQ(v.status, 0) << v.err;
+  CliRun t = runStridula(tmp, {"batch", "Export Images of Terminals", "--project", srp, "--a", "Crickets", "--answer",
+                               "Directory Name=Terminal-Images"});
+  ASSERT_EQ(t.status, 0) << t.err;
+  for (const std::string picture :
+       {"Pictures/Crickets/a.bmp", "Pictures/Meadow Crickets.bmp", "Terminal-Images/Crickets/Chirp.bmp"}) {
+    const std::string bytes = stridula::testing::readFileBytes(root + "Export/" + picture);
+    ASSERT_GT(bytes.size(), 54u) << picture;
+    EXPECT_EQ(bytes.substr(0, 2), "BM") << picture;
+    auto le32 = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(le32(18), 1700u) << picture;  // 1600 and the 100-pixel margin
+    EXPECT_EQ(le32(22), 1300u) << picture;
+  }
+  // the folder question cancelled writes nothing and fails
+  CliRun cancelled = runStridula(tmp, {"batch", "Export Images of Terminals", "--project", srp, "--a", "Crickets",
+                                       "--answer", "Directory Name=../outside"});
+  EXPECT_EQ(cancelled.status, 1);
+  EXPECT_FALSE(fs::exists(root + "outside"));
+}

@@ -76,6 +76,23 @@ TEST_F(ProgressTest, FiguresFollowTheFilesDone) {
 // A file the command could not use is still done: its bytes count as they
 // counted into the total, silently (the command said why), so the run ends at
 // 100 %; a file that is gone counts no bytes.
+// Objects that are not recordings (pictures of visualizations, say) count as
+// equal shares, and nothing is looked up in the audio folder for them.
+TEST_F(ProgressTest, ItemsAreEqualSharesWithoutLookingForFiles) {
+  progress.INITSPITEMS({"Crickets\\a.vis", "b.vis", "c.vis", "d.vis"}, "Exporting Images...");
+  const ProgressFigures& f = progress.figures();
+  EXPECT_EQ(f.totalFiles, 4);
+  progress.itemDone("Crickets\\a.vis");
+  EXPECT_EQ(f.percentText, "25.00 %");
+  EXPECT_EQ(f.currentFile, "Crickets\\a.vis");
+  progress.itemDone("b.vis");
+  progress.itemDone("c.vis");
+  progress.itemDone("d.vis");
+  EXPECT_EQ(f.percentText, "100.00 %");
+  EXPECT_EQ(f.processedFiles, 4);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(ProgressTest, UnreadableFilesCountTheirBytesSilently) {
   dir.write("broken.wav", "not a wave file at all");
   progress.INITSP({"broken.wav", "missing.wav"}, "Scanning");

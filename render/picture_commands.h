@@ -1,0 +1,32 @@
+#pragma once
+// The batch commands that draw: "Export Images of Visualizations" and
+// "Export Images of Terminals" write the exported picture (picture_export.h)
+// of each object into a sub-folder of the project's export folder. They live
+// here, above the engine, because they draw; `allCommands()` is the engine's
+// registry with them added, the one the application and the command line
+// read.
+#include <string>
+#include <vector>
+
+#include "commands/registry.h"
+
+namespace stridula::render {
+
+// EXPORTCUEBMPS: closes the open visualization (and terminal), asks for the
+// output folder (default "Visualization-Images", below the export folder),
+// opens and shows each visualization (relative to the Visualizations folder)
+// and saves its picture as output folder + the name of the object's own
+// folder + its clean name + ".bmp"; closes the visualization at the end.
+// Unreadable objects are reported and left out. The number of pictures
+// written; -1 when the folder question was cancelled.
+int EXPORTCUEBMPS(AppState& st, JobContext& job, const std::vector<std::string>& names);
+// EXPORTMODBMPS: the same for terminals (default "Terminal-Images"), each
+// drawn as the terminal editor draws its model.
+int EXPORTMODBMPS(AppState& st, JobContext& job, const std::vector<std::string>& names);
+
+void registerPictureCommands(CommandRegistry& registry);
+
+// The engine's commands and the picture commands.
+const CommandRegistry& allCommands();
+
+}  // namespace stridula::render
