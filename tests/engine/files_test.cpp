@@ -349,7 +349,7 @@ TEST(DialogPresets, FolderTitleFilterAndExtensionByMode) {
       {true, "T", "/p/Proj/Terminals/", "Save Terminal", "Terminals|*.trm", "*.trm"},
       {true, "P", "/p/Proj/Predicates/", "Save Predicate", "Predicates|*.prd", "*.prd"},
       {true, "DB", "/p/Proj/Annotations/", "Save Data-Table", "Data-Tables|*.csv", "*.csv"},
-      {true, "B", "/out/Export/", "Save Bitmap", "Bitmaps|*.bmp", "*.bmp"},
+      {true, "B", "/out/Export/", "Save Bitmap", "Bitmaps|*.bmp|PNG Pictures|*.png", "*.bmp"},
       {true, "Profile", "/p/Proj/Settings/", "Save Profile",
        "Visualization-Profiles|*.visp|Terminal-Profiles|*.trmp|Predicate-Profiles|*.prdp", "*.visp; *.trmp; *.prdp"},
       {true, "db", "", "", "", ""},  // modes are case-sensitive
