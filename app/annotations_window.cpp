@@ -87,7 +87,11 @@ AnnotationsWindow::AnnotationsWindow(AppState& st, QWidget* parent)
     const auto sel = tree_->selectedPaths();
     st_.ui().openInFileManager(folder() + (sel.empty() ? std::string() : sel.front()));
   }));
-  tableButtons->addWidget(makeButton("Delete", "Delete Selected Tables", [this] { deleteSelectedTables(); }));
+  // Both delete buttons carry the hint "Delete Selected Items"; this one is
+  // found by the name "Delete Selected Tables".
+  auto* deleteTables = makeButton("Delete", "Delete Selected Tables", [this] { deleteSelectedTables(); });
+  deleteTables->setToolTip("Delete Selected Items");
+  tableButtons->addWidget(deleteTables);
   tableButtons->addWidget(makeButton("Unite", "Unite Datasets", [this] {
     if (!st_.GMON && openWizard) openWizard("Unite Datasets");
   }));

@@ -53,8 +53,8 @@ class AnnotationsWindow : public QDialog {
   FileTree* tree() const { return tree_; }
   QTableView* list() const { return list_; }
   QLabel* countLabel() const { return count_; }
-  // A control by its hint (the two "Delete Selected Items": "Delete Selected
-  // Items" is the list's, "Delete Selected Tables" names the tree's).
+  // A control by its hint (both delete buttons have the hint "Delete Selected
+  // Items": that name finds the list's, "Delete Selected Tables" the tree's).
   QPushButton* button(const QString& hint) const;
   QLineEdit* filterField(const QString& caption) const;  // "Wavefile like:", ...
 

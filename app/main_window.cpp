@@ -317,7 +317,6 @@ void MainWindow::buildMenus() {
   connect(help->addAction("Stridula Home"), &QAction::triggered, this, [this] { openDocumentation("README"); });
 
   auto* scripts = menuBar()->addMenu("Scripts");
-  scripts->menuAction()->setVisible(false);
   addWizardItems(scripts, {{"Tabelle TI", "Create Table TI"}, {"Tabelle PI", "Create Table PI"}});
 }
 

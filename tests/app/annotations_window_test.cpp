@@ -92,6 +92,10 @@ class AnnotationsWindowTest : public QObject {
     QVERIFY(window()->isVisible());
     QVERIFY(window()->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(window()->windowTitle(), QString("Annotations Database"));
+    // the survey summaries are offered in the Scripts menu
+    QVERIFY(w_->action("Scripts/Tabelle TI") && w_->action("Scripts/Tabelle TI")->isEnabled());
+    for (QAction* menu : w_->menuBar()->actions())
+      if (menu->text() == "Scripts") QVERIFY(menu->isVisible());
 
     openFromTree("Terminal-Annotations/Soundscapes.csv");
     const auto lines = readTextLines(st_->GPR.TISRDIR.str() + "Soundscapes.csv");
@@ -177,6 +181,7 @@ class AnnotationsWindowTest : public QObject {
     window()->refresh();
     QVERIFY(window()->tree()->selectPath("Checked/Best.csv"));
     ui_.answers = {true};
+    QCOMPARE(window()->button("Delete Selected Tables")->toolTip(), QString("Delete Selected Items"));
     QTest::mouseClick(window()->button("Delete Selected Tables"), Qt::LeftButton);
     QCOMPARE(ui_.questions.back(), std::string("Delete selected item? (1 file)"));
     QVERIFY(!std::filesystem::exists(annotations + "Checked/Best.csv"));
