@@ -339,7 +339,9 @@ void VisualizationPage::imagePressed(QPoint pos, Qt::MouseButton button, Qt::Key
   const int x = pos.x(), y = pos.y();
   if (mods & Qt::ShiftModifier) {
     // toggles the mark of the hit under the pointer; Delete removes marked hits
-    if (MARKTI(st_, x - st_.geometry.GX0, y)) display_->SHOWCUE();
+    const bool terminal = MARKTI(st_, x - st_.geometry.GX0, y);
+    const bool predicate = MARKPI(st_, x - st_.geometry.GX0, y);
+    if (terminal || predicate) display_->SHOWCUE();
     return;
   }
   if ((mods & Qt::ControlModifier) && button == Qt::RightButton) {
@@ -368,8 +370,11 @@ bool VisualizationPage::handleKey(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Escape:
       display_->SHOWCUE();
       return true;
-    case Qt::Key_Delete:
-      if (DELSTI(st_)) display_->SHOWCUE();
+    case Qt::Key_Delete: {
+      const bool terminals = DELSTI(st_);
+      const bool predicates = DELSPI(st_);
+      if (terminals || predicates) display_->SHOWCUE();
+    }
       return true;
     case Qt::Key_Plus:
       if (plusKey) plusKey();

@@ -155,6 +155,32 @@ class TerminalEditorTest : public QObject {
     QCOMPARE(left, kept);
   }
 
+  // Shift+click marks the predicate instance under the pointer too, and
+  // Delete removes the marked ones.
+  void predicateInstancesAreMarkedAndDeletedToo() {
+    const TCH& ch = st_->GCUE->CH;
+    TPINST a;
+    a.WAVE = ch.ROOT.str();
+    a.CCH = ch.CCH;
+    a.PRDNAME = "virtual.prd";
+    a.ICOO.T1 = static_cast<std::int32_t>(ch.T1 + ch.DT / 4);
+    a.ICOO.DT = static_cast<std::int32_t>(ch.DT / 8);
+    a.ICOO.FTOP = ch.F1 + (ch.F2 - ch.F1) * 0.75;
+    a.ICOO.DF = (ch.F2 - ch.F1) / 2;
+    TPINST b = a;
+    b.ICOO.T1 += static_cast<std::int32_t>(ch.DT / 2);
+    st_->PISR = {a, b};
+    const TXYCOO r = ICOO2ILUCOO(a.ICOO, ch, g(), false, 0);
+    const QPoint inside(g().GX0 + r.LEFT + r.WIDTH / 2, r.TOP + r.HEIGHT / 2);
+    QTest::mouseClick(page()->image(), Qt::LeftButton, Qt::ShiftModifier, inside);
+    QCOMPARE(st_->PISR[0].STATE, kMarkedForDeletion);
+    QCOMPARE(st_->PISR[1].STATE, 0);
+    QTest::keyClick(page()->image(), Qt::Key_Delete);
+    QCOMPARE(st_->PISR.size(), std::size_t{1});
+    QCOMPARE(st_->PISR[0].ICOO.T1, b.ICOO.T1);
+    st_->PISR.clear();
+  }
+
   // GOTOTI opens the hit's recording centred on it and draws it.
   void jumpToAHit() {
     // a hit of the demo terminal placed in the middle of the recording, where
