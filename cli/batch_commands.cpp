@@ -84,8 +84,8 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
                 "Visualization (.vis, relative to the project's Visualizations folder) opened for the commands on the "
                 "current visualization");
   b->add_option("--table", args->table,
-                "Terminal-annotation table (.csv, relative to its folder) written with the hits of a scan of the "
-                "current visualization");
+                "Annotation table (.csv, relative to its folder) written with the hits of a scan of the current "
+                "visualization (terminal hits and predicate instances each to their own folder)");
 
   b->callback([&st, &ui, args, &status] {
     const BatchCommand* cmd = commandsOfThisBuild().find(args->command);
@@ -149,7 +149,12 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
     const bool ran = runLogged(st, log, [&](JobContext& job) { return cmd->run(st, job, in); });
     if (!log.filesWithProblems().empty()) ui.message(log.summary(cmd->name, ran));
     if (!ran || ui.unanswered()) status = 1;
-    if (ran && !args->table.empty() && !ADDTISR2DB(st, toStoredSeparators(args->table), st.TISR)) status = 1;
+    // the hits of a scan of the current visualization: terminal hits to the
+    // terminal-annotation folder, predicate instances to the predicate one
+    if (ran && !args->table.empty()) {
+      const std::string name = toStoredSeparators(args->table);
+      if (!ADDTISR2DB(st, name, st.TISR) || !ADDPISR2DB(st, name, st.PISR)) status = 1;
+    }
     st.GCUE.reset();
     CLOSEPROJECT(st);
   });

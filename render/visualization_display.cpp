@@ -12,6 +12,7 @@
 #include "files/object_files.h"
 #include "files/profiles.h"
 #include "instance_drawing.h"
+#include "predicate_drawing.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/numformat.h"
@@ -347,7 +348,10 @@ bool VisualizationDisplay::setGeometry(const Geometry& g) {
 }
 
 void VisualizationDisplay::drawInstances(const TCH& ch) {
-  if (st_.TISR.empty() && !jumpedTo_) return;
+  if (st_.TISR.empty() && st_.PISR.empty() && !jumpedTo_) return;
+  if (!st_.PISR.empty())
+    DRAWPISR(st_, st_.PISR, ilu_.IBMP, ch, st_.geometry,
+             predicateSwitchesFrom(st_.options(), highlightHits, projectHits));
   const InstanceSwitches sw = instanceSwitchesFrom(st_.options(), highlightHits, projectHits);
   TerminalCache terminals = TerminalCache::fromFiles(st_);
   terminals.add(st_.TISA);

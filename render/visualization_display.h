@@ -54,7 +54,8 @@ class VisualizationDisplay {
   // The main window's graph selector: 0 distances, 1 signal levels, 2 oscillogram.
   int graphSelector = 1;
   // The page's "Highlight" (CBCueHL) and "Projection" (CBCueMat) boxes: how
-  // the hits of the last scan (TISR) are drawn over the view.
+  // the hits of the last scans (TISR, and the predicate instances of PISR)
+  // are drawn over the view.
   bool highlightHits = false;
   bool projectHits = true;
   // Matrices are computed on the display's worker thread (see above). Set it

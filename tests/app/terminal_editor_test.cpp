@@ -181,8 +181,41 @@ class TerminalEditorTest : public QObject {
     st_->PISR.clear();
   }
 
+  // A predicate instance is drawn over the view: "virtual.prd" with its own
+  // constituents, the predicate's cross through its whole box.
+  void predicateInstancesAreDrawn() {
+    auto hits = hitsInView();
+    QVERIFY(hits.size() >= 2);
+    std::sort(hits.begin(), hits.end(), [](const TTINST& a, const TTINST& b) { return a.ICOO.T1 < b.ICOO.T1; });
+    TPINST pi;
+    pi.WAVE = hits[0].WAVE;
+    pi.CCH = hits[0].CCH;
+    pi.PRDNAME = "virtual.prd";
+    pi.PISQ = {hits[0], hits[1]};
+    pi.ICOO = hits[0].ICOO;
+    pi.ICOO.DT = hits[1].ICOO.T1 + hits[1].ICOO.DT - hits[0].ICOO.T1;
+    const TISQ kept = st_->TISR;
+    st_->TISR.clear();
+    st_->PISR = {pi};
+    page()->display().SHOWCUE();
+    page()->display().waitForPicture();
+    const TXYCOO r = ICOO2ILUCOO(pi.ICOO, st_->GCUE->CH, g(), false, 0);
+    const int cross = g().GX0 + static_cast<int>(std::nearbyint(r.LEFT + r.WIDTH * 0.5));  // halves to even
+    int fuchsia = 0;
+    for (int y = r.TOP; y <= r.BOTTOM; ++y) fuchsia += rgbAt(picture(), cross, y) == 0xFF00FF;
+    QVERIFY2(fuchsia >= r.HEIGHT / 2, qPrintable(QString::number(fuchsia)));
+    st_->PISR.clear();
+    page()->display().SHOWCUE();
+    page()->display().waitForPicture();
+    fuchsia = 0;
+    for (int y = r.TOP; y <= r.BOTTOM; ++y) fuchsia += rgbAt(picture(), cross, y) == 0xFF00FF;
+    QCOMPARE(fuchsia, 0);
+    st_->TISR = kept;
+  }
+
   // GOTOTI opens the hit's recording centred on it and draws it.
   void jumpToAHit() {
+    QVERIFY(!st_->TISR.empty());
     // a hit of the demo terminal placed in the middle of the recording, where
     // the view can centre it
     TTINST ti = st_->TISR.back();

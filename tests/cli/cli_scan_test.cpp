@@ -116,3 +116,24 @@ TEST(CliScreenScan, ScansTheGivenVisualizationAndWritesItsHits) {
   const std::string lead = "\"Soundscapes\\Meadow Crickets.wav\",\"1\",\"Crickets\\Chirp.trm\",";
   for (std::size_t i = 1; i < rows->size(); ++i) EXPECT_EQ((*rows)[i].substr(0, lead.size()), lead) << (*rows)[i];
 }
+
+// The predicate scan of the current visualization runs from the command line
+// on the visualization it is given, and only with one.
+TEST(CliScreenScan, PredicatesScanTheGivenVisualization) {
+  TempDir tmp;
+  ASSERT_EQ(runStridula(tmp, {"demo", "create", tmp.dir()}).status, 0);
+  const std::string root = tmp.dir() + "Stridula Demo/", srp = root + "Stridula Demo.srp";
+  CliRun induced = runStridula(tmp, {"batch", "Terminal-Annotations Sequencer", "--project", srp, "--a",
+                                     "Soundscapes.csv", "--set", "Sequencer=Chain", "--set", "dt min (ms)=100", "--set",
+                                     "dt max (ms)=1000", "--answer", "Directory Name=Chirp Runs"});
+  ASSERT_EQ(induced.status, 0) << induced.err;
+  const std::vector<std::string> scan{"batch", "Scan Current Visualization (P)", "--project", srp, "--a", "Chirp Runs"};
+  CliRun none = runStridula(tmp, scan);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("Open a visualization first."), std::string::npos) << none.err;
+  std::vector<std::string> args = scan;
+  args.insert(args.end(), {"--visualization", "Meadow Crickets.vis", "--table", "runs.csv"});
+  CliRun r = runStridula(tmp, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE((r.out + r.err).find("Instances Found: "), std::string::npos);
+}
