@@ -68,6 +68,7 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   };
   term_->visualizationChanged = [this] { pages_->setCurrentIndex(0); };
   term_->openWizard = [this](const std::string& c) { openWizard(c); };
+  vis_->geometryChanged = [this] { term_->geometryChanged(); };
   pages_->addTab(term_, "Terminal Editor");
   // The editors share one picture geometry: their columns keep the same widths.
   {

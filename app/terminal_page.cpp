@@ -401,6 +401,19 @@ void TerminalPage::projectChanged() {
   if (!st_.GPR.OPEN) CLOSETMA(st_, hooks_);
 }
 
+void TerminalPage::geometryChanged() {
+  distanceGraph_ = QImage();  // its columns were those of the old picture
+  if (!st_.GTMA) {
+    CLOSETMA(st_, hooks_);  // the empty picture at the new size
+    return;
+  }
+  if (CONVERTMODEL(*st_.GTMA, st_.geometry, st_.ui())) {
+    SHOWTMA(st_, hooks_);
+  } else {
+    CLOSETMA(st_, hooks_);
+  }
+}
+
 bool TerminalPage::handleKey(int key, Qt::KeyboardModifiers mods) {
   if (!st_.GPR.OPEN || st_.GPLY) return false;
   const bool ctrl = mods & Qt::ControlModifier;

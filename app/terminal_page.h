@@ -64,6 +64,10 @@ class TerminalPage : public QWidget {
   // CREATETMA: a new model from the open visualization.
   void createModel();
   void projectChanged();
+  // The picture geometry changed: the open model is adapted to it (its
+  // columns keep their time span; S, or M alone, is centred when the picture
+  // narrowed), or closed when it no longer fits.
+  void geometryChanged();
   // Keys of the page (Ctrl+S, Ctrl+W, arrows); true when handled.
   bool handleKey(int key, Qt::KeyboardModifiers mods);
   // Runs the screen scan with the open model as a job (progress and Stop);

@@ -250,7 +250,8 @@ void VisualizationPage::fitPictureToArea() {
   }
   fitPending_ = false;
   const QSize area = pictureAreaSize();
-  display_->setGeometry(render::geometryForArea(st_.geometry, area.width(), area.height()));
+  if (display_->setGeometry(render::geometryForArea(st_.geometry, area.width(), area.height())) && geometryChanged)
+    geometryChanged();
 }
 
 void VisualizationPage::setFitDeferred(bool deferred) {

@@ -50,6 +50,8 @@ class VisualizationPage : public QWidget {
   QSize pictureAreaSize() const;
   void fitPictureToArea();
   void setFitDeferred(bool deferred);
+  // After the views took a new geometry (the terminal editor adapts its model).
+  std::function<void()> geometryChanged;
 
   // Opens a recording (relative to the audio folder) at its initial view.
   bool openRecording(const std::string& audioRel);

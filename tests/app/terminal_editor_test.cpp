@@ -368,6 +368,33 @@ class TerminalEditorTest : public QObject {
     CLOSETMA(*st_, editor()->hooks());
   }
 
+  // A narrower window adapts the open terminal to the new picture: its
+  // columns keep their time span, its sizes stay, its rectangles fit.
+  void theOpenTerminalFollowsThePicture() {
+    QVERIFY(editor()->openTerminal("Crickets\\Chirp.trm"));
+    const TMH before = st_->GTMA->MH;
+    const double columnSpan = static_cast<double>(st_->GTMA->CH.DT) / st_->GTMA->CH.SCRX;
+    const int gx = g().GX;
+    w_->resize(1100, 800);
+    QCoreApplication::processEvents();
+    page()->fitPictureToArea();
+    QVERIFY(g().GX < gx);
+    QVERIFY(st_->GTMA);
+    const TCH& ch = st_->GTMA->CH;
+    const TMH& mh = st_->GTMA->MH;
+    QCOMPARE(ch.SCRX, g().GX);
+    QVERIFY(std::abs(static_cast<double>(ch.DT) / ch.SCRX - columnSpan) < 1);
+    QCOMPARE(mh.MW, before.MW);
+    QCOMPARE(mh.SW, before.SW);
+    QVERIFY(mh.SL >= 0 && mh.SR <= g().GX - 1);
+    QCOMPARE(static_cast<int>(st_->GTMA->MA.size()), g().GX);
+    QCOMPARE(editor()->layers().IMG.width(), g().GX0 + g().GX);
+    w_->resize(1500, 900);
+    QCoreApplication::processEvents();
+    page()->fitPictureToArea();
+    CLOSETMA(*st_, editor()->hooks());
+  }
+
   void cleanupTestCase() {
     w_.reset();
     st_.reset();
