@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 
 #include "annotations_window.h"
@@ -99,6 +100,32 @@ int main(int argc, char** argv) {
   w.visualizationPage()->display().waitForPicture();
   QTest::qWait(200);
   w.grab().save(out + "/main-window-hits.png");
+
+  // a predicate instance of two neighbouring chirps over the view, with its cross
+  {
+    TISQ hits = st.TISR;
+    std::sort(hits.begin(), hits.end(), [](const TTINST& a, const TTINST& b) { return a.ICOO.T1 < b.ICOO.T1; });
+    if (hits.size() >= 2) {
+      TPINST pi;
+      pi.WAVE = hits[0].WAVE;
+      pi.CCH = hits[0].CCH;
+      pi.PRDNAME = "virtual.prd";
+      pi.PISQ = {hits[0], hits[1]};
+      pi.ICOO = hits[0].ICOO;
+      pi.ICOO.DT = hits[1].ICOO.T1 + hits[1].ICOO.DT - hits[0].ICOO.T1;
+      const TISQ kept = st.TISR;
+      st.TISR.clear();
+      st.PISR = {pi};
+      w.visualizationPage()->display().SHOWCUE();
+      w.visualizationPage()->display().waitForPicture();
+      QTest::qWait(200);
+      w.grab().save(out + "/main-window-predicate-hit.png");
+      st.PISR.clear();
+      st.TISR = kept;
+      w.visualizationPage()->display().SHOWCUE();
+      w.visualizationPage()->display().waitForPicture();
+    }
+  }
 
   // the terminal editor with the demo terminal, its rectangles, the eraser and the model inspector
   w.pages()->setCurrentIndex(1);
