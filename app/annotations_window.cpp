@@ -26,8 +26,6 @@
 namespace stridula::app {
 namespace {
 
-bool endsWithNoCase(const std::string& s, const std::string& tail) { return lowerExtension(s) == tail; }
-
 // The table's Classifier of a row (field 2 after Soundfile and Channel).
 std::string classifierOf(const AnnotationTable& t, int row) {
   const auto& f = t.rows[static_cast<std::size_t>(row)].fields;
@@ -287,51 +285,41 @@ void AnnotationsWindow::deleteSelectedTables() {
 
 void AnnotationsWindow::saveAs() {
   if (!CHECKIT()) return;
-  auto path = st_.ui().chooseFile(SETSD(st_, "DB", "Annotations Subset.csv"));
-  if (!path) return;
-  const std::string root = folder();
-  const std::string chosen = toNativeSeparators(*path);
-  if (chosen.rfind(root, 0) != 0 || !isContainedName(chosen.substr(root.size()))) {
-    st_.ui().message("Name not valid: " + *path + " (tables are saved in the project's Annotations folder)");
-    return;
-  }
-  if (FILEEXISTS(chosen) && !QQQ(st_.ui(), "ovr")) return;
-  SAVEDBTCOPY(st_, chosen, table_);
+  const auto chosen = chooseTablePath(st_, "Annotations Subset.csv");
+  if (!chosen) return;
+  SAVEDBTCOPY(st_, *chosen, table_);
   refresh();
 }
 
-void AnnotationsWindow::addTerminalAnnotations() {
-  if (st_.TISR.empty() || !st_.GPR.OPEN || !st_.GCUE) return;
+// "+TA"/"+PA": the results as a table named after the view's recording,
+// in the folder of their kind, written by that kind's writer.
+template <typename Results, typename Write>
+void AnnotationsWindow::addAnnotations(const Results& results, const std::string& tableFolder, Write write) {
+  if (results.empty() || !st_.GPR.OPEN || !st_.GCUE) return;
   const std::string name = changeExtension(st_.GCUE->CH.ROOT.str(), ".csv");
-  if (FILEEXISTS(joinPath(st_.GPR.TISRDIR.str(), toNativeSeparators(name))) && !QQQ(st_.ui(), "ovr")) return;
-  if (ADDTISR2DB(st_, name, st_.TISR)) {
+  if (FILEEXISTS(joinPath(tableFolder, toNativeSeparators(name))) && !QQQ(st_.ui(), "ovr")) return;
+  if (write(st_, name, results)) {
     st_.ui().message("Added: " + name);
     refresh();
   }
 }
 
-void AnnotationsWindow::addPredicateAnnotations() {
-  if (st_.PISR.empty() || !st_.GPR.OPEN || !st_.GCUE) return;
-  const std::string name = changeExtension(st_.GCUE->CH.ROOT.str(), ".csv");
-  if (FILEEXISTS(joinPath(st_.GPR.PISRDIR.str(), toNativeSeparators(name))) && !QQQ(st_.ui(), "ovr")) return;
-  if (ADDPISR2DB(st_, name, st_.PISR)) {
-    st_.ui().message("Added: " + name);
-    refresh();
-  }
-}
+void AnnotationsWindow::addTerminalAnnotations() { addAnnotations(st_.TISR, st_.GPR.TISRDIR.str(), ADDTISR2DB); }
+
+void AnnotationsWindow::addPredicateAnnotations() { addAnnotations(st_.PISR, st_.GPR.PISRDIR.str(), ADDPISR2DB); }
 
 void AnnotationsWindow::openAnnotation(int row) {
   if (!CHECKIT() || row < 0 || row >= static_cast<int>(table_.rows.size())) return;
   const std::string classifier = classifierOf(table_, row);
   std::string error;
-  if (endsWithNoCase(classifier, ".trm")) {
+  if (lowerExtension(classifier) == ".trm") {
     auto ti = GETCURRENTINSTANCE(table_, static_cast<std::size_t>(row), &error);
     if (!ti) {
       st_.ui().message(error);
     } else if (gotoTerminalInstance) {
       gotoTerminalInstance(*ti);
     }
-  } else if (endsWithNoCase(classifier, ".prd")) {
+  } else if (lowerExtension(classifier) == ".prd") {
     auto pi = GETCURRENTPINSTANCE(table_, static_cast<std::size_t>(row), &error);
     if (!pi) {
       st_.ui().message(error);
@@ -346,8 +334,8 @@ void AnnotationsWindow::openClassifier() {
   const QModelIndex current = list_->currentIndex();
   if (!current.isValid()) return;
   const std::string classifier = classifierOf(table_, current.row());
-  if (endsWithNoCase(classifier, ".trm") && openTerminal) openTerminal(classifier);
-  if (endsWithNoCase(classifier, ".prd") && openPredicate) openPredicate(classifier);
+  if (lowerExtension(classifier) == ".trm" && openTerminal) openTerminal(classifier);
+  if (lowerExtension(classifier) == ".prd" && openPredicate) openPredicate(classifier);
 }
 
 void AnnotationsWindow::keyPressEvent(QKeyEvent* e) {

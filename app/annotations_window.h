@@ -88,6 +88,8 @@ class AnnotationsWindow : public QDialog {
   void deleteSelectedTables();
   void saveAs();
   void openClassifier();
+  template <typename Results, typename Write>
+  void addAnnotations(const Results& results, const std::string& tableFolder, Write write);
   std::string folder() const;
 
   AppState& st_;

@@ -12,6 +12,7 @@
 
 #include "coords/coords.h"
 #include "files/profiles.h"
+#include "page_frame.h"
 #include "util/messages.h"
 #include "util/numformat.h"
 #include "view/analysis_parameters.h"
@@ -29,16 +30,9 @@ QStringList powersOfTwo(int from, int to) {
   return l;
 }
 
-QComboBox* combo(const QStringList& items, bool editable = false) {
-  auto* c = new QComboBox;
-  c->addItems(items);
-  c->setEditable(editable);
-  // The column may be narrow: a box is as wide as the column lets it be, at
-  // least a few characters, and never pushes the labels out of sight.
-  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  c->setMinimumContentsLength(6);
-  return c;
-}
+// The column may be narrow: a box is as wide as the column lets it be, at
+// least a few characters, and never pushes the labels out of sight.
+QComboBox* combo(const QStringList& items, bool editable = false) { return narrowCombo(items, editable); }
 
 void setComboText(QComboBox* c, const QString& text) {
   const int i = c->findText(text);

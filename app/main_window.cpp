@@ -408,9 +408,7 @@ bool MainWindow::openProject(const std::string& srp) {
   if (runner_->busy()) return false;
   closeProject();
   if (!OPENPROJECTQ(st_, srp)) return false;
-  welcome_->hide();
-  if (!LOADVLE(st_)) INITVLE(st_);
-  if (!LOADCALSETTINGS(st_)) INITCALSETTINGS(st_);
+  welcome_->hide();  // the project's keys and calibration were loaded with it
   setCaption();
   vis_->projectChanged();
   term_->projectChanged();
@@ -436,9 +434,7 @@ void MainWindow::newProject() {
 void MainWindow::closeProject() {
   if (!st_.GPR.OPEN) return;
   vis_->mayDiscard();  // closing goes on either way; a new visualization may be saved first
-  vis_->display().CLOSECUE();
-  CLOSETMA(st_, term_->hooks());
-  CLOSEPROJECT(st_);
+  CLOSEPROJECT(st_);   // closes the editors' objects through hooks.closeEditors
   setCaption();
   vis_->projectChanged();
   term_->projectChanged();

@@ -8,18 +8,15 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "page_frame.h"
 #include "util/numformat.h"
 
 namespace stridula::app {
 namespace {
 
-QComboBox* combo(const QStringList& items) {
-  auto* c = new QComboBox;
-  c->addItems(items);
-  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  c->setMinimumContentsLength(6);
-  return c;
-}
+// The column may be narrow: a box is as wide as the column lets it be, at
+// least a few characters, and never pushes the labels out of sight.
+QComboBox* combo(const QStringList& items, bool editable = false) { return narrowCombo(items, editable); }
 
 QLineEdit* integerField(int lowest) {
   auto* e = new QLineEdit;

@@ -22,6 +22,7 @@
 
 #include "coords/coords.h"
 #include "files/profiles.h"
+#include "page_frame.h"
 #include "render/drawing.h"
 #include "render/instance_drawing.h"
 #include "render/visualization_display.h"
@@ -66,21 +67,9 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
   channel_ = new ChannelProperties(st);
   model_ = new ModelProperties;
   tabs_->addTab(items_, "Terminals");
-  auto scrolled = [](QWidget* w) {
-    auto* s = new QScrollArea;
-    s->setWidget(w);
-    s->setWidgetResizable(true);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setFrameShape(QFrame::NoFrame);
-    return s;
-  };
-  auto* channelScroll = scrolled(channel_);
-  tabs_->addTab(channelScroll, "Visualization");
-  tabs_->addTab(scrolled(model_), "Properties");
-  tabs_->setMinimumWidth(std::max(std::max(channel_->minimumSizeHint().width(), model_->minimumSizeHint().width()) +
-                                      channelScroll->verticalScrollBar()->sizeHint().width() +
-                                      2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8,
-                                  tabs_->tabBar()->sizeHint().width() + 8));
+  tabs_->addTab(scrolledPanel(channel_), "Visualization");
+  tabs_->addTab(scrolledPanel(model_), "Properties");
+  keepTabsReadable(tabs_, {channel_, model_});
 
   // tool bar
   toolbar_ = new QToolBar;
@@ -152,63 +141,18 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
   }
   eraserButtons_->button(3)->setChecked(true);
 
-  // the picture with its strips
-  image_ = new ImageView;
-  image_->setFocusPolicy(Qt::StrongFocus);
-  stripX_ = new ImageView;
-  stripY_ = new ImageView;
-  auto* picture = new QWidget;
-  auto* pictureLayout = new QVBoxLayout(picture);
-  pictureLayout->setContentsMargins(0, 0, 0, 0);
-  pictureLayout->setSpacing(0);
-  auto* stripRow = new QHBoxLayout;
-  stripRow->addSpacing(st.geometry.GX0);
-  stripRow->addWidget(stripX_);
-  stripRow->addStretch();
-  pictureLayout->addLayout(stripRow);
-  auto* imageRow = new QHBoxLayout;
-  imageRow->setSpacing(0);
-  imageRow->addWidget(image_, 0, Qt::AlignTop);
-  imageRow->addWidget(stripY_, 0, Qt::AlignTop);
-  imageRow->addStretch();
-  pictureLayout->addLayout(imageRow);
-  pictureLayout->addStretch();
-  auto* pictureArea = new QScrollArea;
-  pictureArea->setFrameShape(QFrame::NoFrame);
-  pictureArea->setWidgetResizable(true);
-  pictureArea->setWidget(picture);
-  auto* centre = new QWidget;
-  auto* centreLayout = new QVBoxLayout(centre);
-  centreLayout->setContentsMargins(0, 0, 0, 0);
-  centreLayout->addWidget(toolbar_);
-  centreLayout->addWidget(pictureArea, 1);
-
-  // memo
-  auto* right = new QWidget;
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  auto* copy = new QPushButton("Copy");
-  copy->setToolTip("Copy to clipboard");
-  copy->setFocusPolicy(Qt::NoFocus);
-  memo_ = new QPlainTextEdit;
-  memo_->setReadOnly(true);
-  memo_->setMinimumWidth(120);
-  rightLayout->addWidget(copy);
-  rightLayout->addWidget(memo_);
-  connect(copy, &QPushButton::clicked, this, [this] {
+  // the picture with its strips, the memo
+  const PictureArea picture = makePictureArea(st.geometry.GX0);
+  image_ = picture.image;
+  stripX_ = picture.stripX;
+  stripY_ = picture.stripY;
+  const MemoColumn memo = makeMemoColumn("Copy to clipboard");
+  memo_ = memo.memo;
+  connect(memo.copy, &QPushButton::clicked, this, [this] {
     memo_->selectAll();
     QApplication::clipboard()->setText(memo_->toPlainText());
   });
-
-  splitter_ = new QSplitter(Qt::Horizontal);
-  splitter_->addWidget(tabs_);
-  splitter_->addWidget(centre);
-  splitter_->addWidget(right);
-  splitter_->setStretchFactor(1, 1);
-  for (int i = 0; i < 3; ++i) splitter_->setCollapsible(i, false);
-  splitter_->setSizes({tabs_->minimumWidth() + 20, 1000, 170});
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(splitter_);
+  splitter_ = makeEditorSplitter(this, tabs_, toolbar_, picture.area, memo.column);
 
   // the engine's terminal lifecycle draws and fills through these
   hooks_.drawModel = [this](const TMODEL& m, bool quick) { drawModel(m, quick); };
@@ -430,16 +374,10 @@ bool TerminalPage::handleKey(int key, Qt::KeyboardModifiers mods) {
       CLOSETMA(st_, hooks_);
       return true;
     case Qt::Key_Left:
-      channel_->navigate(ctrl ? "Screen left" : "Step left");
-      return true;
     case Qt::Key_Right:
-      channel_->navigate(ctrl ? "Screen right" : "Step right");
-      return true;
     case Qt::Key_Up:
-      channel_->navigate(ctrl ? "Screen up" : "Step up");
-      return true;
     case Qt::Key_Down:
-      channel_->navigate(ctrl ? "Screen down" : "Step down");
+      channel_->navigate(*navigationFor(key, ctrl));
       return true;
     default:
       return false;

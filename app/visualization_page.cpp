@@ -20,6 +20,7 @@
 
 #include "files/object_files.h"
 #include "files/profiles.h"
+#include "page_frame.h"
 #include "predicates/predicate_scanning.h"
 #include "state/dialog_presets.h"
 #include "terminals/scan_screen.h"
@@ -41,16 +42,8 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   items_ = new ItemManager(st, 0);
   inspector_ = new ChannelProperties(st);
   tabs_->addTab(items_, "Visualizations");
-  auto* inspectorScroll = new QScrollArea;
-  inspectorScroll->setWidget(inspector_);
-  inspectorScroll->setWidgetResizable(true);
-  inspectorScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  inspectorScroll->setFrameShape(QFrame::NoFrame);
-  tabs_->addTab(inspectorScroll, "Properties");
-  tabs_->setMinimumWidth(std::max(inspector_->minimumSizeHint().width() +
-                                      inspectorScroll->verticalScrollBar()->sizeHint().width() +
-                                      2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8,
-                                  tabs_->tabBar()->sizeHint().width() + 8));
+  tabs_->addTab(scrolledPanel(inspector_), "Properties");
+  keepTabsReadable(tabs_, {inspector_});
 
   // toolbar PVisual: playback and monitoring wait for their subsystems. Its
   // buttons that do not fit a narrow window go to its extension menu.
@@ -109,65 +102,23 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
 
   // centre: the picture area holds the horizontal strip above the image and
   // the vertical one at its right; the views' geometry follows its size
-  image_ = new ImageView;
-  image_->setFocusPolicy(Qt::StrongFocus);  // the page's focus holder
-  stripX_ = new ImageView;
-  stripY_ = new ImageView;
-  auto* picture = new QWidget;
-  auto* pictureLayout = new QVBoxLayout(picture);
-  pictureLayout->setContentsMargins(0, 0, 0, 0);
-  pictureLayout->setSpacing(0);
-  auto* stripRow = new QHBoxLayout;
-  stripRow->setSpacing(0);
-  stripRow->addSpacing(st.geometry.GX0);
-  stripRow->addWidget(stripX_);
-  stripRow->addStretch();
-  pictureLayout->addLayout(stripRow);
-  auto* imageRow = new QHBoxLayout;
-  imageRow->setSpacing(0);
-  imageRow->addWidget(image_, 0, Qt::AlignTop);
-  imageRow->addWidget(stripY_, 0, Qt::AlignTop);
-  imageRow->addStretch();
-  pictureLayout->addLayout(imageRow);
-  pictureLayout->addStretch();
-  pictureArea_ = new QScrollArea;
-  pictureArea_->setFrameShape(QFrame::NoFrame);
-  pictureArea_->setWidgetResizable(true);
-  pictureArea_->setWidget(picture);
+  const PictureArea picture = makePictureArea(st.geometry.GX0);
+  image_ = picture.image;
+  stripX_ = picture.stripX;
+  stripY_ = picture.stripY;
+  pictureArea_ = picture.area;
   pictureArea_->installEventFilter(this);
   fitTimer_ = new QTimer(this);
   fitTimer_->setSingleShot(true);
   fitTimer_->setInterval(100);  // one recomputation at the end of a drag
   connect(fitTimer_, &QTimer::timeout, this, &VisualizationPage::fitPictureToArea);
-  auto* centre = new QWidget;
-  auto* centreLayout = new QVBoxLayout(centre);
-  centreLayout->setContentsMargins(0, 0, 0, 0);
-  centreLayout->addWidget(toolbar_);
-  centreLayout->addWidget(pictureArea_, 1);
 
   // right column
-  auto* right = new QWidget;
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  auto* copy = new QPushButton("Copy");
-  copy->setToolTip("Copy to Clipboard");
-  copy->setFocusPolicy(Qt::NoFocus);
-  memo_ = new QPlainTextEdit;
-  memo_->setReadOnly(true);
-  memo_->setMinimumWidth(120);
-  rightLayout->addWidget(copy);
-  rightLayout->addWidget(memo_);
-  connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(memo_->toPlainText()); });
+  const MemoColumn memo = makeMemoColumn("Copy to Clipboard");
+  memo_ = memo.memo;
+  connect(memo.copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(memo_->toPlainText()); });
 
-  splitter_ = new QSplitter(Qt::Horizontal);
-  splitter_->addWidget(tabs_);
-  splitter_->addWidget(centre);
-  splitter_->addWidget(right);
-  splitter_->setStretchFactor(1, 1);
-  for (int i = 0; i < 3; ++i) splitter_->setCollapsible(i, false);
-  splitter_->setSizes({tabs_->minimumWidth() + 20, 1000, 170});
-  auto* layout = new QHBoxLayout(this);
-  layout->addWidget(splitter_);
+  splitter_ = makeEditorSplitter(this, tabs_, toolbar_, pictureArea_, memo.column);
 
   // display pipeline -> widgets
   display_->pictureChanged = [this] { showPicture(); };
@@ -398,16 +349,10 @@ bool VisualizationPage::handleKey(int key, Qt::KeyboardModifiers mods) {
       }
       return true;
     case Qt::Key_Left:
-      inspector_->navigate(ctrl ? "Screen left" : "Step left");
-      return true;
     case Qt::Key_Right:
-      inspector_->navigate(ctrl ? "Screen right" : "Step right");
-      return true;
     case Qt::Key_Up:
-      inspector_->navigate(ctrl ? "Screen up" : "Step up");
-      return true;
     case Qt::Key_Down:
-      inspector_->navigate(ctrl ? "Screen down" : "Step down");
+      inspector_->navigate(*navigationFor(key, ctrl));
       return true;
     default:
       break;

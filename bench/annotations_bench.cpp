@@ -54,6 +54,14 @@ void BM_OpenTable(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond);
 
+// The window's list over a model, shown at a usual size.
+void showList(QTableView& view, app::AnnotationListModel& model) {
+  view.verticalHeader()->hide();
+  view.setModel(&model);
+  view.resize(1000, 600);
+  view.show();
+}
+
 // Reading the table and putting its first screen on the window's list.
 void BM_OpenAndShow(benchmark::State& state) {
   NullUI ui;
@@ -62,10 +70,7 @@ void BM_OpenAndShow(benchmark::State& state) {
     OPENSRLIST(ui, tablePath(), t);
     app::AnnotationListModel model(t);
     QTableView view;
-    view.verticalHeader()->hide();
-    view.setModel(&model);
-    view.resize(1000, 600);
-    view.show();
+    showList(view, model);
     benchmark::DoNotOptimize(view.grab());
   }
 }
@@ -79,10 +84,7 @@ void BM_ScrollToEnd(benchmark::State& state) {
   OPENSRLIST(ui, tablePath(), t);
   app::AnnotationListModel model(t);
   QTableView view;
-  view.verticalHeader()->hide();
-  view.setModel(&model);
-  view.resize(1000, 600);
-  view.show();
+  showList(view, model);
   view.grab();
   bool end = false;
   for (auto _ : state) {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "state/app_state.h"
+#include "state/job.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
@@ -85,6 +87,21 @@ std::string objectSetFolder(const AppState& st, ObjectSet s) {
 void CommandRegistry::add(BatchCommand cmd) {
   if (find(cmd.name)) throw std::logic_error("command registered twice: " + cmd.name);
   commands_.push_back(std::move(cmd));
+}
+
+BatchCommand viewCommand(std::string name, ObjectSet set, std::function<bool(AppState&, const CommandInput&)> run) {
+  return {std::move(name),
+          1,
+          set,
+          ObjectSet::None,
+          {},
+          [run = std::move(run)](AppState& st, JobContext& job, const CommandInput& in) {
+            if (!st.GCUE) {
+              job.ui().message("Open a visualization first.");
+              return false;
+            }
+            return run(st, in);
+          }};
 }
 
 const BatchCommand* CommandRegistry::find(const std::string& name) const {

@@ -60,6 +60,11 @@ inline bool processedAny(std::size_t processed, std::size_t selected) { return p
 // more when none was (each refusal has been reported). processedAny's result.
 bool reportProcessed(UI& ui, std::size_t processed, std::size_t selected);
 
+// A wizard-1 command on the open visualization (GCUE) with the objects of
+// one set: without an open visualization it says "Open a visualization
+// first." and is false.
+BatchCommand viewCommand(std::string name, ObjectSet set, std::function<bool(AppState&, const CommandInput&)> run);
+
 class CommandRegistry {
  public:
   // Throws std::logic_error on a duplicate name (a programming error).

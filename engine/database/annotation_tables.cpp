@@ -105,11 +105,8 @@ void reportBadLine(UI& ui, const std::string& path, std::size_t lineIndex, const
   ui.message(K2S("wf") + " " + path + ", line " + std::to_string(lineIndex + 1) + ": " + error);
 }
 
-// The save dialog shared by both kinds: the chosen path relative to `folder`,
-// nullopt when cancelled, declined or outside the folder.
-// Asks for the table file with the save dialog (it opens in the project's
-// "Annotations/" folder). The chosen file must lie below that folder; the
-// result is its full path.
+}  // namespace
+
 std::optional<std::string> chooseTablePath(AppState& st, const std::string& proposed) {
   UI& ui = st.ui();
   const auto chosen = ui.chooseFile(SETSD(st, "DB", proposed));
@@ -118,14 +115,12 @@ std::optional<std::string> chooseTablePath(AppState& st, const std::string& prop
   const std::string annotations =
       st.GPR.PRJDIR.empty() ? std::string() : withTrailingSeparator(st.GPR.PRJDIR.str()) + "Annotations/";
   const std::string rel = annotations.empty() ? std::string() : relativeName(annotations, *chosen);
-  if (rel.empty() || !isContainedName(rel)) {
+  if (rel.empty()) {
     ui.message("Name not valid: " + *chosen);
     return std::nullopt;
   }
   return joinPath(annotations, rel);
 }
-
-}  // namespace
 
 std::string TISRROWHEADER() {
   return "\"Soundfile\",\"Channel\",\"Classifier\",\"Similarity\",\"Left Smp\",\"Width Smp\",\"Top Hz\",\"Height Hz\"";

@@ -17,6 +17,7 @@
 // file and the line.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,11 @@ bool ADDPISR2DB(AppState& st, const std::string& name, const TPISET& pisr);
 // elsewhere is refused with a message). False when cancelled or refused; an
 // empty list writes nothing.
 bool SAVETISRAS(AppState& st, const std::string& proposed, const TISQ& tisr);
+// The save dialog of tables (it opens in the project's "Annotations/"
+// folder, "ovr" before replacing a file): the chosen file's full path, or
+// nothing when cancelled or when it lies outside that folder ("Name not
+// valid: …").
+std::optional<std::string> chooseTablePath(AppState& st, const std::string& proposed);
 bool SAVEPISRAS(AppState& st, const std::string& proposed, const TPISET& pisr);
 
 // --- readers ------------------------------------------------------------------

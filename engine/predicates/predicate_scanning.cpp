@@ -241,18 +241,8 @@ bool DELSPI(AppState& st) {
 
 void registerPredicateScanCommands(CommandRegistry& registry) {
   // Scans the open visualization; its instances stay in PISR, where the view draws them.
-  registry.add({"Scan Current Visualization (P)",
-                1,
-                ObjectSet::Predicates,
-                ObjectSet::None,
-                {},
-                [](AppState& st, JobContext& job, const CommandInput& in) {
-                  if (!st.GCUE) {
-                    job.ui().message("Open a visualization first.");
-                    return false;
-                  }
-                  return SCANSCREENPIL(st, in.a);
-                }});
+  registry.add(viewCommand("Scan Current Visualization (P)", ObjectSet::Predicates,
+                           [](AppState& st, const CommandInput& in) { return SCANSCREENPIL(st, in.a); }));
   registry.add({"Scan Audio Files (P)", 3, ObjectSet::Predicates, ObjectSet::Waves,
                 [](AppState&, const CommandInput&) {
                   SettingsTable t;

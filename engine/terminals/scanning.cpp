@@ -291,18 +291,8 @@ bool MONADDTISR2DB(AppState& st, const std::string& wave, const TISQ& hits) {
 
 void registerScanCommands(CommandRegistry& registry) {
   // Scans the open visualization; its hits stay in TISR, where the view draws them.
-  registry.add({"Scan Current Visualization (T)",
-                1,
-                ObjectSet::Terminals,
-                ObjectSet::None,
-                {},
-                [](AppState& st, JobContext& job, const CommandInput& in) {
-                  if (!st.GCUE) {
-                    job.ui().message("Open a visualization first.");
-                    return false;
-                  }
-                  return SCANSCREENTIL(st, in.a);
-                }});
+  registry.add(viewCommand("Scan Current Visualization (T)", ObjectSet::Terminals,
+                           [](AppState& st, const CommandInput& in) { return SCANSCREENTIL(st, in.a); }));
   registry.add({"Scan Audio Files (T)", 3, ObjectSet::Terminals, ObjectSet::Waves,
                 [](AppState&, const CommandInput&) {
                   SettingsTable t;

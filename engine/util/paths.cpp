@@ -52,7 +52,8 @@ std::string relativeName(std::string_view folder, std::string_view absPath) {
   const std::string f = withTrailingSeparator(folder);
   const std::string p = toNativeSeparators(absPath);
   if (p.size() <= f.size() || p.compare(0, f.size(), f) != 0) return {};
-  return toStoredSeparators(std::string_view(p).substr(f.size()));
+  std::string rel = toStoredSeparators(std::string_view(p).substr(f.size()));
+  return isContainedName(rel) ? rel : std::string();
 }
 
 std::string baseName(std::string_view name) {

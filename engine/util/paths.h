@@ -29,7 +29,8 @@ bool isContainedName(std::string_view relName);
 bool leavesFolder(std::string_view storedName);
 
 // Relative stored name of an absolute path below a folder, "\"-separated;
-// empty when the path is not below the folder.
+// empty when the path is not below the folder (a ".." segment climbing out
+// of it included).
 std::string relativeName(std::string_view folder, std::string_view absPath);
 
 // Last segment of a name (either separator).

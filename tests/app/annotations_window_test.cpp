@@ -15,6 +15,7 @@
 #include "annotations_window.h"
 #include "coords/coords.h"
 #include "demo/demo_project.h"
+#include "demo_window.h"
 #include "file_tree.h"
 #include "gui_ui.h"
 #include "main_window.h"
@@ -29,10 +30,12 @@ class AnnotationsWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  app::GuiUI ui_;
-  std::unique_ptr<AppState> st_;
-  std::unique_ptr<app::MainWindow> w_;
+  testing::DemoWindow<> demo_;
+  QTemporaryDir& dir_ = demo_.dir;
+  app::GuiUI& ui_ = demo_.ui;
+  std::unique_ptr<AppState>& st_ = demo_.st;
+  std::unique_ptr<app::MainWindow>& w_ = demo_.w;
+  std::string& srp_ = demo_.srp;
 
   app::AnnotationsWindow* window() { return w_->annotationsWindow(); }
   AnnotationTable& table() { return window()->table(); }
@@ -71,20 +74,8 @@ class AnnotationsWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toLocal8Bit());
-    ui_.scripted = true;
-    st_ = std::make_unique<AppState>(ui_);
-    st_->setAppPath(STRIDULA_BIN_DIR);
-    auto srp = createDemoProject(*st_, dir_.path().toStdString(), "");
-    QVERIFY(srp.has_value());
-    CLOSEPROJECT(*st_);
-    w_ = std::make_unique<app::MainWindow>(*st_, ui_);
-    w_->resize(1400, 860);
-    w_->show();
-    QCoreApplication::processEvents();
-    w_->visualizationPage()->fitPictureToArea();
-    QVERIFY(w_->openProject(*srp));
+    QVERIFY(demo_.start(QSize(1400, 860)));
+    QVERIFY(w_->openProject(srp_));
   }
 
   void browseFilterSortCleanAndNavigate() {

@@ -11,6 +11,7 @@
 
 #include "audio/wave_access.h"
 #include "demo/demo_project.h"
+#include "demo_window.h"
 #include "gui_ui.h"
 #include "main_window.h"
 #include "project/project.h"
@@ -23,11 +24,12 @@ class CalibrationTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  app::GuiUI ui_;
-  std::unique_ptr<AppState> st_;
-  std::unique_ptr<app::MainWindow> w_;
-  std::string srp_;
+  testing::DemoWindow<> demo_;
+  QTemporaryDir& dir_ = demo_.dir;
+  app::GuiUI& ui_ = demo_.ui;
+  std::unique_ptr<AppState>& st_ = demo_.st;
+  std::unique_ptr<app::MainWindow>& w_ = demo_.w;
+  std::string& srp_ = demo_.srp;
 
   render::VisualizationDisplay& display() { return w_->visualizationPage()->display(); }
   // The view of the demo in dB, its matrix as computed now.
@@ -53,17 +55,7 @@ class CalibrationTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toLocal8Bit());
-    ui_.scripted = true;
-    st_ = std::make_unique<AppState>(ui_);
-    st_->setAppPath(STRIDULA_BIN_DIR);
-    auto srp = createDemoProject(*st_, dir_.path().toStdString(), "");
-    QVERIFY(srp.has_value());
-    srp_ = *srp;
-    CLOSEPROJECT(*st_);
-    w_ = std::make_unique<app::MainWindow>(*st_, ui_);
-    w_->show();
+    QVERIFY(demo_.start());
     QVERIFY(w_->openProject(srp_));
   }
 

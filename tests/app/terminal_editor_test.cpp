@@ -14,6 +14,7 @@
 
 #include "coords/coords.h"
 #include "demo/demo_project.h"
+#include "demo_window.h"
 #include "gui_ui.h"
 #include "main_window.h"
 #include "project/project.h"
@@ -45,10 +46,12 @@ class TerminalEditorTest : public QObject {
   Q_OBJECT
 
  private:
-  QTemporaryDir dir_;
-  app::GuiUI ui_;
-  std::unique_ptr<AppState> st_;
-  std::unique_ptr<app::MainWindow> w_;
+  testing::DemoWindow<> demo_;
+  QTemporaryDir& dir_ = demo_.dir;
+  app::GuiUI& ui_ = demo_.ui;
+  std::unique_ptr<AppState>& st_ = demo_.st;
+  std::unique_ptr<app::MainWindow>& w_ = demo_.w;
+  std::string& srp_ = demo_.srp;
 
   app::VisualizationPage* page() { return w_->visualizationPage(); }
   app::TerminalPage* editor() { return w_->terminalPage(); }
@@ -74,20 +77,8 @@ class TerminalEditorTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(dir_.isValid());
-    qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toLocal8Bit());
-    ui_.scripted = true;
-    st_ = std::make_unique<AppState>(ui_);
-    st_->setAppPath(STRIDULA_BIN_DIR);
-    auto srp = createDemoProject(*st_, dir_.path().toStdString(), "");
-    QVERIFY(srp.has_value());
-    CLOSEPROJECT(*st_);
-    w_ = std::make_unique<app::MainWindow>(*st_, ui_);
-    w_->resize(1500, 900);
-    w_->show();
-    QCoreApplication::processEvents();
-    page()->fitPictureToArea();
-    QVERIFY(w_->openProject(*srp));
+    QVERIFY(demo_.start(QSize(1500, 900)));
+    QVERIFY(w_->openProject(srp_));
     QVERIFY(page()->display().OPENCUEDYNA("Meadow Crickets.vis"));
     page()->display().waitForPicture();
   }

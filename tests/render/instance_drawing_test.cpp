@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "instance_drawing.h"
+#include "overlay_fixtures.h"
 #include "palette/palette.h"
 #include "state/app_state.h"
 
@@ -28,42 +29,10 @@ constexpr QRgb kOrange = 0xFFFF9B00u;
 constexpr QRgb k70dB = 0xFF37FF64u;          // CVB of 70 dB under ECP_RGB3
 constexpr QRgb k70dBInverted = 0xFFC8009Bu;  // its inversion
 
-struct RecordingUI : NullUI {
-  std::vector<std::string> messages;
-  void message(const std::string& text) override { messages.push_back(text); }
-};
-
-TCH dbChannel() {
-  TCH ch;
-  ch.MODE = "DFT";
-  ch.LILO = 3;  // dB, full value 140
-  ch.CSC = 1;
-  ch.ECP = ECP_RGB3();
-  return ch;
-}
-
-Geometry viewGeometry() {
-  Geometry g;
-  g.GX = 200;
-  g.GY = 100;
-  g.GX0 = 100;
-  return g;
-}
-
-// Frames 0 .. 2000 of "rec.wav" channel 1 on 200 columns, 0 .. 10000 Hz on
-// 100 rows.
-TCH viewChannel() {
-  TCH ch = dbChannel();
-  ch.ROOT = "rec.wav";
-  ch.CCH = 1;
-  ch.T1 = 0;
-  ch.DT = 2000;
-  ch.SDT = 10;
-  ch.F1 = 0;
-  ch.F2 = 10000;
-  ch.DF = 10000;
-  return ch;
-}
+using stridula::testing::dbChannel;
+using stridula::testing::RecordingUI;
+using stridula::testing::viewChannel;
+using stridula::testing::viewGeometry;
 
 // M: columns 10 .. 15 (4 inside), bins 20 .. 25 (4 inside): a bitmap of 5 x 4.
 // One positive point at the lowest bin and first column, one negative at the

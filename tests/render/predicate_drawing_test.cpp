@@ -14,6 +14,7 @@
 #include "audio/wave_access.h"
 #include "drawing.h"
 #include "files/object_files.h"
+#include "overlay_fixtures.h"
 #include "palette/palette.h"
 #include "predicate_drawing.h"
 #include "predicates/predicate_structure.h"
@@ -34,41 +35,10 @@ constexpr QRgb kMagenta = 0xFFFF00FFu;
 constexpr QRgb kOlive = 0xFF808000u;  // the predicates' reticule colour here
 constexpr QRgb k70dB = 0xFF37FF64u;   // CVB of 70 dB under ECP_RGB3
 
-struct RecordingUI : NullUI {
-  std::vector<std::string> messages;
-  void message(const std::string& text) override { messages.push_back(text); }
-  void error(const std::string& text) override { messages.push_back(text); }
-};
-
-TCH dbChannel() {
-  TCH ch;
-  ch.MODE = "DFT";
-  ch.LILO = 3;  // dB, full value 140
-  ch.CSC = 1;
-  ch.ECP = ECP_RGB3();
-  return ch;
-}
-
-Geometry viewGeometry() {
-  Geometry g;
-  g.GX = 200;
-  g.GY = 100;
-  g.GX0 = 100;
-  return g;
-}
-
-// Frames 0 .. 2000 of "rec.wav" channel 1 on 200 columns (10 frames a
-// column), 0 .. 10000 Hz on 100 rows (100 Hz a row).
-TCH viewChannel() {
-  TCH ch = dbChannel();
-  ch.ROOT = "rec.wav";
-  ch.CCH = 1;
-  ch.DT = 2000;
-  ch.SDT = 10;
-  ch.F2 = 10000;
-  ch.DF = 10000;
-  return ch;
-}
+using stridula::testing::dbChannel;
+using stridula::testing::RecordingUI;
+using stridula::testing::viewChannel;
+using stridula::testing::viewGeometry;
 
 // M: columns 10 .. 15 (400 frames at 100 frames a column), bins 4 .. 8 of 10
 // (4000 .. 8000 Hz): a bitmap of 5 x 3. A constituent of it at frame t covers
