@@ -184,9 +184,18 @@ void ChannelProperties::CH2I(const TCH& ch) {
   updateEnabled();
 }
 
+void ChannelProperties::setRestricted(bool restricted) {
+  restricted_ = restricted;
+  updateEnabled();
+}
+
 void ChannelProperties::updateEnabled() {
   const bool tea = mode_->currentIndex() == 2;
   for (QWidget* w : std::initializer_list<QWidget*>{f1_, f2_, bww_, iww_, dftww_}) w->setEnabled(!tea);
+  if (restricted_)
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{mode_, gain_, palette_, csc_, energy_, bww_, iww_, dftww_, window_})
+      w->setEnabled(false);
 }
 
 bool ChannelProperties::I2CH() {

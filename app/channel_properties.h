@@ -25,6 +25,10 @@ class ChannelProperties : public QWidget {
 
   // Binds to a record (nullptr: cleared and disabled).
   void bind(TCH* ch);
+  // The predicate mode: only the window (channel, start, length, bottom,
+  // top) and the navigation can be changed; the controls that shape a
+  // matrix are disabled, a predicate has none.
+  void setRestricted(bool restricted);
   TCH* bound() const { return ch_; }
   void CH2I(const TCH& ch);
   // Reads the controls into the bound record; false when nothing is bound.
@@ -58,6 +62,7 @@ class ChannelProperties : public QWidget {
   AppState& st_;
   TCH* ch_ = nullptr;
   bool filling_ = false;
+  bool restricted_ = false;
   QComboBox *channel_, *mode_, *gain_, *palette_, *csc_, *energy_, *bww_, *iww_, *dftww_, *window_;
   QLineEdit *t1_, *dt_, *f1_, *f2_;
   std::map<std::string, QToolButton*> buttons_;

@@ -22,6 +22,7 @@
 #include "batch/all_commands.h"
 #include "calibration/calibration.h"
 #include "options_window.h"
+#include "predicate_page.h"
 #include "processing/extraction.h"
 #include "progress_window.h"
 #include "project/project.h"
@@ -60,29 +61,43 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   vis_->closeProjectRequested = [this] { closeProject(); };
   pages_->addTab(vis_, "Visualization Editor");
   term_ = new TerminalPage(st, vis_->display());
-  term_->runJob = [this](std::function<bool(AppState&)> work, std::function<void()> done) {
+  pred_ = new PredicatePage(st, vis_->display());
+  auto runJob = [this](std::function<bool(AppState&)> work, std::function<void()> done) {
     BatchCommand job;
     job.name = "Scan Visualization";
     job.run = [work](AppState& st, JobContext&, const CommandInput&) { return work(st); };
     if (runCommand(job, {})) jobDone_ = std::move(done);
   };
+  term_->runJob = runJob;
+  pred_->runJob = runJob;
   term_->visualizationChanged = [this] { pages_->setCurrentIndex(0); };
+  pred_->visualizationChanged = [this] { pages_->setCurrentIndex(0); };
   term_->openWizard = [this](const std::string& c) { openWizard(c); };
-  vis_->geometryChanged = [this] { term_->geometryChanged(); };
+  pred_->openWizard = [this](const std::string& c) { openWizard(c); };
+  pred_->openTerminal = [this](const std::string& name) {
+    if (term_->openTerminal(name)) pages_->setCurrentIndex(1);
+  };
+  vis_->geometryChanged = [this] {
+    term_->geometryChanged();
+    pred_->geometryChanged();
+  };
   pages_->addTab(term_, "Terminal Editor");
+  pages_->addTab(pred_, "Predicate Editor");
   // The editors share one picture geometry: their columns keep the same widths.
   {
-    auto* a = vis_->splitter();
-    auto* b = term_->splitter();
-    const int left = std::max(a->widget(0)->minimumWidth(), b->widget(0)->minimumWidth());
-    for (auto* s : {a, b}) {
+    const QList<QSplitter*> splitters = {vis_->splitter(), term_->splitter(), pred_->splitter()};
+    int left = 0;
+    for (auto* s : splitters) left = std::max(left, s->widget(0)->minimumWidth());
+    for (auto* s : splitters) {
       s->widget(0)->setMinimumWidth(left);
       s->setSizes({left + 20, 1000, 170});
     }
-    connect(a, &QSplitter::splitterMoved, b, [a, b] { b->setSizes(a->sizes()); });
-    connect(b, &QSplitter::splitterMoved, a, [a, b] { a->setSizes(b->sizes()); });
+    for (auto* a : splitters)
+      connect(a, &QSplitter::splitterMoved, this, [a, splitters] {
+        for (auto* b : splitters)
+          if (b != a) b->setSizes(a->sizes());
+      });
   }
-  pages_->addTab(new QWidget, "Predicate Editor");  // the predicate editor lands here
   setCentralWidget(pages_);
 
   annotations_ = new AnnotationsWindow(st, this);
@@ -98,7 +113,7 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     if (term_->openTerminal(name)) pages_->setCurrentIndex(1);
   };
   annotations_->openPredicate = [this](const std::string& name) {
-    ui_.message("The predicate " + name + " opens in the predicate editor, which is not built yet.");
+    if (pred_->openPredicate(name)) pages_->setCurrentIndex(2);
   };
   annotations_->openWizard = [this](const std::string& c) { openWizard(c); };
   annotations_->activated = [this] { SHOWALLILUS(); };
@@ -128,11 +143,12 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   connect(wizard_, &BatchWizard::go, this,
           [this](const std::string& command, CommandInput input) { runCommand(command, std::move(input)); });
   ui_.logSink = [this](const QString& line) { progress_->appendLog(line); };
-  connect(runner_.get(), &CommandRunner::finished, this, [this](QString, bool, QString summary) {
+  connect(runner_.get(), &CommandRunner::finished, this, [this](QString name, bool ok, QString summary) {
     if (!summary.isEmpty()) progress_->appendLog("\n" + summary);
     progress_->commandEnded();
     setBusy(false);
     SHOWALLILUS();  // the hits of a scan are drawn
+    if (ok && name == "Interprete Visualization" && st_.GPMA) pages_->setCurrentIndex(2);
     if (auto done = std::move(jobDone_)) {
       jobDone_ = {};
       done();
@@ -149,6 +165,7 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     QMetaObject::invokeMethod(this, [this, kind] {
       if (kind == 0) vis_->itemManager()->refresh();
       if (kind == 1) term_->itemManager()->refresh();
+      if (kind == 2) pred_->itemManager()->refresh();
       if (kind == 3) annotations_->refresh();
     });
   };
@@ -157,7 +174,14 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     runOnGuiThread([this] {
       vis_->display().CLOSECUE();
       CLOSETMA(st_, term_->hooks());
+      CLOSEPMA(st_, pred_->hooks());
     });
+  };
+  // Commands on the open visualization read its selection.
+  st_.hooks.visualizationSelection = [this] {
+    ViewSelection sel;
+    runOnGuiThread([this, &sel] { sel = vis_->display().layers().sel; });
+    return sel;
   };
 
   // Opening a project applies its calibration, as on the command line.
@@ -204,7 +228,6 @@ void MainWindow::buildMenus() {
       connect(a, &QAction::triggered, this, [this, command] { openWizard(command); });
     }
   };
-  auto addDisabled = [](QMenu* m, const char* caption) { m->addAction(caption)->setEnabled(false); };
 
   projectMenu_ = menuBar()->addMenu("Project");
   connect(projectMenu_->addAction("Open Project"), &QAction::triggered, this, [this] {
@@ -280,7 +303,10 @@ void MainWindow::buildMenus() {
                              {"Scan Audio Files", "Scan Audio Files (T)"}});
 
   auto* predicates = menuBar()->addMenu("Predicates");
-  addDisabled(predicates, "Export Image of current Predicate");
+  connect(predicates->addAction("Export Image of current Predicate"), &QAction::triggered, this, [this] {
+    if (projectIsOpen() && st_.GPMA)
+      exportPicture(pred_->layers().IBMP, st_.GPMA->CH, EXTRACTCFN(toStoredSeparators(st_.GPMA->NAME)));
+  });
   addWizardItems(predicates, {{"Export Images of Predicates", "Export Images of Predicates"},
                               {"Interpret Visualization", "Interprete Visualization"},
                               {"Find Sequences", "Terminal-Annotations Sequencer"},
@@ -412,6 +438,7 @@ bool MainWindow::openProject(const std::string& srp) {
   setCaption();
   vis_->projectChanged();
   term_->projectChanged();
+  pred_->projectChanged();
   annotations_->projectChanged();
   addRecent(QString::fromStdString(st_.GPR.PRJFILE.str()));
   pages_->setCurrentIndex(0);
@@ -427,6 +454,7 @@ void MainWindow::newProject() {
   setCaption();
   vis_->projectChanged();
   term_->projectChanged();
+  pred_->projectChanged();
   addRecent(QString::fromStdString(st_.GPR.PRJFILE.str()));
   pages_->setCurrentIndex(0);
 }
@@ -438,6 +466,7 @@ void MainWindow::closeProject() {
   setCaption();
   vis_->projectChanged();
   term_->projectChanged();
+  pred_->projectChanged();
   annotations_->projectChanged();
   annotations_->hide();
 }
@@ -451,6 +480,8 @@ void MainWindow::openWizard(const std::string& command) {
   if (!projectIsOpen() || st_.GPLY || runner_->busy()) return;
   const BatchCommand* cmd = render::allCommands().find(command);
   if (!cmd) return;
+  // the terminals found in the visualization go into the open predicate, or a new one
+  if (cmd->name == "Interprete Visualization" && st_.GCUE && !st_.GPMA) pred_->createPredicate();
   wizard_->SELECTSETA(*cmd);
 }
 
@@ -489,6 +520,7 @@ void MainWindow::SHOWALLILUS() {
   } else {
     vis_->display().showEmpty();
   }
+  if (st_.GPMA) SHOWPMA(st_, pred_->hooks());
 }
 
 void MainWindow::readSettingsFile() {
@@ -537,6 +569,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::keyPressEvent(QKeyEvent* e) {
   if (st_.GPR.OPEN && pages_->currentIndex() == 0 && vis_->handleKey(e->key(), e->modifiers())) return;
   if (st_.GPR.OPEN && pages_->currentIndex() == 1 && term_->handleKey(e->key(), e->modifiers())) return;
+  if (st_.GPR.OPEN && pages_->currentIndex() == 2 && pred_->handleKey(e->key(), e->modifiers())) return;
   if (st_.GPR.OPEN && e->key() == Qt::Key_W && (e->modifiers() & Qt::ControlModifier)) {
     closeProject();
     return;

@@ -21,6 +21,7 @@ class BatchWizard;
 class OptionsWindow;
 class ProgressWindow;
 class AnnotationsWindow;
+class PredicatePage;
 class TerminalPage;
 class VisualizationPage;
 class WelcomeWindow;
@@ -34,6 +35,7 @@ class MainWindow : public QMainWindow {
 
   VisualizationPage* visualizationPage() const { return vis_; }
   TerminalPage* terminalPage() const { return term_; }
+  PredicatePage* predicatePage() const { return pred_; }
   AnnotationsWindow* annotationsWindow() const { return annotations_; }
   QTabWidget* pages() const { return pages_; }
   CommandRunner& runner() { return *runner_; }
@@ -98,6 +100,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* pages_;
   VisualizationPage* vis_;
   TerminalPage* term_;
+  PredicatePage* pred_;
   AnnotationsWindow* annotations_;
   std::function<void()> jobDone_;  // after the editor's job that runs now
   QMenu* projectMenu_ = nullptr;

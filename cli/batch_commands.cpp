@@ -9,7 +9,9 @@
 #include "commands/registry.h"
 #include "database/annotation_tables.h"
 #include "files/object_files.h"
+#include "predicates/predicate_editing.h"
 #include "project/project.h"
+#include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
 #include "view/channel_ops.h"
@@ -63,7 +65,7 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
 
   struct BatchArgs {
     std::string command, project;
-    std::string visualization, table;
+    std::string visualization, table, predicate;
     std::vector<std::string> a, b, set, answer;
     bool yes = false, no = false;
     unsigned jobs = 0;
@@ -83,6 +85,9 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   b->add_option("--visualization", args->visualization,
                 "Visualization (.vis, relative to the project's Visualizations folder) opened for the commands on the "
                 "current visualization");
+  b->add_option("--predicate", args->predicate,
+                "Predicate (.prd, relative to the project's Predicates folder) open during the command and saved after "
+                "it; a new one (the visualization's view from time 0) when the file does not exist");
   b->add_option("--table", args->table,
                 "Annotation table (.csv, relative to its folder) written with the hits of a scan of the current "
                 "visualization (terminal hits and predicate instances each to their own folder)");
@@ -136,6 +141,21 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       AUTOCORRECT(cue->CH, st.geometry);
       st.GCUE = std::move(cue);
     }
+    if (!args->predicate.empty()) {
+      const std::string name = toStoredSeparators(args->predicate);
+      const bool exists = FILEEXISTS(joinPath(st.GPR.PREDDIR.str(), name));
+      if (exists ? !OPENPMADYNA(st, name) : !FILEISPREDICATE(name) || !isContainedName(name)) {
+        ui.message(K2S(exists ? "fre" : "nf") + " " + args->predicate);
+        st.GCUE.reset();
+        CLOSEPROJECT(st);
+        status = 1;
+        return;
+      }
+      if (!exists) {
+        CREATEPMA(st);
+        st.GPMA->NAME = name;
+      }
+    }
     if (cmd->settings) in.settings = cmd->settings(st, in);
     for (const auto& s : args->set) {
       auto [key, value] = splitPair(s, "--set");
@@ -155,6 +175,8 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       const std::string name = toStoredSeparators(args->table);
       if (!ADDTISR2DB(st, name, st.TISR) || !ADDPISR2DB(st, name, st.PISR)) status = 1;
     }
+    if (ran && st.GPMA && !SAVEPMA(st)) status = 1;
+    CLOSEPMA(st);
     st.GCUE.reset();
     CLOSEPROJECT(st);
   });

@@ -101,28 +101,31 @@ void ILUBMPS2IBMP(LayerSet& ilu, const TCH& ch, const Geometry& g) {
   p.drawImage(QRect(0, g.GY + g.GXSH, g.GX, g.GGH), ilu.GBMP);
 }
 
+void drawGrids(LayerSet& ilu, const Geometry& g, const ViewOptions& opts) {
+  if (!opts.grid) return;
+  QPainter p(&ilu.IBMP);
+  p.setPen(QPen(opts.gridColour, 1));
+  for (int i = 1; i <= 9; ++i) {
+    const int x = static_cast<int>(roundEven(i * g.GXSW / 10.0));
+    const int y = static_cast<int>(roundEven(i * g.GYSH / 10.0));
+    p.drawLine(x, 0, x, g.GY - 1);
+    p.drawLine(0, y, g.GX - 1, y);
+  }
+  p.setPen(QPen(QColor(200, 200, 200), 1));
+  const int top = g.GXSH + g.GY - 1;
+  for (int i = 1; i <= 9; ++i) {
+    const int x = static_cast<int>(roundEven(i * g.GXSW / 10.0));
+    p.drawLine(x, top + 1, x, top + g.GGH - 1);
+  }
+  for (int i = 1; i <= 4; ++i) {
+    const int y = top + static_cast<int>(roundEven(i * g.GGH / 5.0));
+    p.drawLine(0, y, g.GX - 1, y);
+  }
+}
+
 void ILUALL2IBMP(LayerSet& ilu, const TCH& ch, const Geometry& g, const ViewOptions& opts) {
   ILUBMPS2IBMP(ilu, ch, g);
-  if (opts.grid) {
-    QPainter p(&ilu.IBMP);
-    p.setPen(QPen(opts.gridColour, 1));
-    for (int i = 1; i <= 9; ++i) {
-      const int x = static_cast<int>(roundEven(i * g.GXSW / 10.0));
-      const int y = static_cast<int>(roundEven(i * g.GYSH / 10.0));
-      p.drawLine(x, 0, x, g.GY - 1);
-      p.drawLine(0, y, g.GX - 1, y);
-    }
-    p.setPen(QPen(QColor(200, 200, 200), 1));
-    const int top = g.GXSH + g.GY - 1;
-    for (int i = 1; i <= 9; ++i) {
-      const int x = static_cast<int>(roundEven(i * g.GXSW / 10.0));
-      p.drawLine(x, top + 1, x, top + g.GGH - 1);
-    }
-    for (int i = 1; i <= 4; ++i) {
-      const int y = top + static_cast<int>(roundEven(i * g.GGH / 5.0));
-      p.drawLine(0, y, g.GX - 1, y);
-    }
-  }
+  drawGrids(ilu, g, opts);
   ILUIBMP2SCREEN(ilu, ch, g, opts);
 }
 

@@ -60,6 +60,10 @@ bool selectionIsWhole(const LayerSet& ilu, const Geometry& g);
 // stretched by nearest neighbour into (0,0)-(GX,GY); the graph copied below
 // the x scale strip.
 void ILUBMPS2IBMP(LayerSet& ilu, const TCH& ch, const Geometry& g);
+// The grids over the matrix area and the graph of IBMP (nothing when
+// !opts.grid): nine lines at tenths of the matrix each way, nine vertical and
+// four horizontal lines over the graph.
+void drawGrids(LayerSet& ilu, const Geometry& g, const ViewOptions& opts);
 // ILUALL2IBMP: ILUBMPS2IBMP plus the grids (when opts.grid), then
 // ILUIBMP2SCREEN.
 void ILUALL2IBMP(LayerSet& ilu, const TCH& ch, const Geometry& g, const ViewOptions& opts);

@@ -19,6 +19,12 @@ struct Geometry {
 // Geometry for a screen of width x height pixels at ppiX x ppiY pixels per inch.
 Geometry computeGeometry(int screenWidth, int screenHeight, int ppiX, int ppiY);
 
+// A selection on a view in image pixels: SX1/SX2 in image x (the matrix area
+// runs from GX0 to GX0 + GX), SY1/SY2 the top and bottom rows (0..GY-1).
+struct ViewSelection {
+  std::int32_t SX1 = 0, SX2 = 0, SY1 = 0, SY2 = 0;
+};
+
 // Screen assumed when there is no screen to ask (headless runs).
 inline constexpr int kHeadlessScreenWidth = 1920;
 inline constexpr int kHeadlessScreenHeight = 1080;

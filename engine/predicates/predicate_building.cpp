@@ -10,6 +10,7 @@
 #include "files/object_files.h"
 #include "files/profiles.h"
 #include "predicates/predicate_conversions.h"
+#include "predicates/predicate_editing.h"
 #include "predicates/predicate_structure.h"
 #include "processing/extraction.h"
 #include "state/app_state.h"
@@ -170,6 +171,18 @@ bool INTERPRETESCREEN(AppState& st, const std::vector<std::string>& terminals, c
 // --- registration ------------------------------------------------------------------------------
 
 void registerPredicateBuildingCommands(CommandRegistry& registry) {
+  registry.add(viewCommand("Interprete Visualization", ObjectSet::Terminals, [](AppState& st, const CommandInput& in) {
+    if (!st.GPMA) {
+      st.ui().message("Open a predicate first.");
+      return false;
+    }
+    const std::size_t before = st.GPMA->PISQ.size();
+    ViewSelection selection;
+    if (st.hooks.visualizationSelection) selection = st.hooks.visualizationSelection();
+    const bool ran = INTERPRETESCREEN(st, in.a, selection, [](AppState& s) { TISR2PREDICATE(s); });
+    if (ran) st.ui().message("Constituents added: " + std::to_string(st.GPMA->PISQ.size() - before));
+    return ran;
+  }));
   registry.add({"Extract Predicates",
                 1,
                 ObjectSet::SLDatasets,

@@ -86,9 +86,10 @@ using AddHitsToPredicate = std::function<void(AppState&)>;
 bool INTERPRETESCREEN(AppState& st, const std::vector<std::string>& terminals, const ViewSelection& selection,
                       const AddHitsToPredicate& addHits);
 
-// Registers "Extract Predicates", "Extract Merged Predicates", "Extract Audio
-// Files (P)" and "Apply Profile to Predicates". "Interprete Visualization"
-// needs the open editors' selection and predicate and is called by them.
+// Registers "Interprete Visualization" (the open visualization, its selection
+// from hooks.visualizationSelection, the open predicate; reports "Constituents
+// added: N"), "Extract Predicates", "Extract Merged Predicates", "Extract
+// Audio Files (P)" and "Apply Profile to Predicates".
 void registerPredicateBuildingCommands(CommandRegistry& registry);
 
 }  // namespace stridula

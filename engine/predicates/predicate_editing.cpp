@@ -62,6 +62,18 @@ void INITPMA(AppState& st, const PredicateEditorHooks& hooks) {
   if (hooks.bindInspectors) hooks.bindInspectors(st.GPMA.get());
 }
 
+void CREATEPMA(AppState& st, const PredicateEditorHooks& hooks) {
+  INITPMA(st, hooks);
+  st.GPMA->NAME = "New Predicate.prd";
+  INITPH(st.GPMA->PH);
+  if (st.GCUE) {
+    st.GPMA->CH = st.GCUE->CH;
+    CUE2PREDICATE(st, hooks);
+  } else {
+    SHOWPMA(st, hooks);
+  }
+}
+
 bool OPENPMADYNA(AppState& st, const std::string& path, const PredicateEditorHooks& hooks) {
   CLOSEPMA(st, hooks);
   if (!FILEISPREDICATE(path) || !isContainedName(path) || !FILEEXISTS(joinPath(st.GPR.PREDDIR.str(), path)))

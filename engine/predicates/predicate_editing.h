@@ -60,6 +60,10 @@ enum class MarkButton { Left, Right, Middle };
 // Closes any open predicate and opens an empty one (every field zero, NOM 0
 // included); the inspectors are bound to it.
 void INITPMA(AppState& st, const PredicateEditorHooks& hooks = {});
+// A new predicate "New Predicate.prd" in GPMA: INITPMA, default tolerances
+// (INITPH) and, with a visualization open, its channel with the view made to
+// show the visualization's length from time 0 (CUE2PREDICATE); then shown.
+void CREATEPMA(AppState& st, const PredicateEditorHooks& hooks = {});
 // Closes the open predicate, then opens the predicate file path: the predicate
 // scan results are reset (INITPISCAN), the file is read into a new GPMA and
 // its terminals are loaded (CREATETIL), all marks are cleared and, when the

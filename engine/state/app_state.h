@@ -34,6 +34,9 @@ struct Hooks {
   std::function<void()> applyCalibration;                 // recompute GCCAL from GCF1/GCF2
   std::function<void(const std::string&)> projectOpened;  // project file path
   std::function<void()> projectClosed;
+  // The selection on the open visualization; unset: the whole view. Called
+  // from the thread that runs a command.
+  std::function<ViewSelection()> visualizationSelection;
 };
 
 class AppState {

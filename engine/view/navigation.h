@@ -64,12 +64,6 @@ NavResult ZTFX(TCH& ch, const Geometry& g);
 // "Zoom out to full y": F1 = 0, F2 = FMAX.
 NavResult ZTFY(TCH& ch, const Geometry& g);
 
-// A selection on the view in image pixels: SX1/SX2 in image x (the matrix area
-// runs from GX0 to GX0 + GX), SY1/SY2 the top and bottom rows (0..GY-1).
-struct ViewSelection {
-  std::int32_t SX1 = 0, SX2 = 0, SY1 = 0, SY2 = 0;
-};
-
 // "Zoom to selection". With b = DF / GY Hz per pixel the new top frequency is
 // (GY - SY1) * b + F1 and the new bottom (GY - SY2 - 1) * b + F1; refused when
 // their bins differ by 7 or less. With u = DT / GX frames per pixel the new
