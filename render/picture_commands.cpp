@@ -7,7 +7,10 @@
 #include "batch/all_commands.h"
 #include "files/object_files.h"
 #include "instance_drawing.h"
+#include "palette/palette.h"
 #include "picture_export.h"
+#include "predicate_view.h"
+#include "predicates/predicate_editing.h"
 #include "state/job.h"
 #include "state/progress.h"
 #include "terminals/terminal_lifecycle.h"
@@ -112,7 +115,36 @@ int EXPORTMODBMPS(AppState& st, JobContext& job, const std::vector<std::string>&
   return n;
 }
 
+int EXPORTPREDBMPS(AppState& st, JobContext& job, const std::vector<std::string>& names) {
+  LayerSet ilu;
+  PredicateEditorHooks hooks;
+  PredicateView view;  // the editor's switches as it starts
+  view.reticule = false;
+  hooks.drawPredicate = [&](const TPREDICATE& p) {
+    if (st.GPMA && st.GPMA.get() == &p)
+      composePredicatePicture(ilu, *st.GPMA, view, QImage(), ECP_RGB3(), st.options(), st.geometry, st.ui());
+  };
+  const int n = exportPictures(st, job, names, "Predicate-Images",
+                               [&](const std::string& name, int size, const PictureOptions& o) {
+                                 ilu = LayerSet{};
+                                 if (!OPENPMADYNA(st, toStoredSeparators(name), hooks) || !st.GPMA || ilu.IBMP.isNull())
+                                   return QImage();
+                                 return GENEBMP(ilu.IBMP, st.GPMA->CH, size, st.geometry, o);
+                               });
+  CLOSEPMA(st, hooks);
+  return n;
+}
+
 void registerPictureCommands(CommandRegistry& registry) {
+  registry.add({"Export Images of Predicates",
+                1,
+                ObjectSet::Predicates,
+                ObjectSet::None,
+                {},
+                [](AppState& st, JobContext& job, const CommandInput& in) {
+                  const int n = EXPORTPREDBMPS(st, job, in.a);
+                  return n >= 0 && processedAny(static_cast<std::size_t>(n), in.a.size());
+                }});
   registry.add({"Export Images of Visualizations",
                 1,
                 ObjectSet::Cues,

@@ -1,6 +1,6 @@
 #pragma once
-// The batch commands that draw: "Export Images of Visualizations" and
-// "Export Images of Terminals" write the exported picture (picture_export.h)
+// The batch commands that draw: "Export Images of Visualizations",
+// "Export Images of Terminals" and "Export Images of Predicates" write the exported picture (picture_export.h)
 // of each object into a sub-folder of the project's export folder. They live
 // here, above the engine, because they draw; `allCommands()` is the engine's
 // registry with them added, the one the application and the command line
@@ -23,6 +23,10 @@ int EXPORTCUEBMPS(AppState& st, JobContext& job, const std::vector<std::string>&
 // EXPORTMODBMPS: the same for terminals (default "Terminal-Images"), each
 // drawn as the terminal editor draws its model.
 int EXPORTMODBMPS(AppState& st, JobContext& job, const std::vector<std::string>& names);
+// EXPORTPREDBMPS: the same for predicates (default "Predicate-Images"), each
+// drawn as the predicate editor draws it with its default switches
+// (points, no reticules, the terminals' palettes).
+int EXPORTPREDBMPS(AppState& st, JobContext& job, const std::vector<std::string>& names);
 
 void registerPictureCommands(CommandRegistry& registry);
 

@@ -33,9 +33,16 @@ QImage GENPALETTEP(const TPREDICATE& p, const PredicateView& view, const TECP& f
 
 bool DRAWSAP(QImage& gbmp, const PredicateFeedback& fb, const Geometry& g) {
   if (fb.FLCSA.size() < 2 || g.GX < 1) return false;
+  // a column where a terminal of the predicate was found is a distance of 0
+  // (a full bar), every other column a distance of 1 (none)
+  const auto foundAt = [](const TDOUBLEA& v) {
+    TDOUBLEA d(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) d[i] = v[i] > 0 ? 0.0 : 1.0;
+    return d;
+  };
   TSINGLEAA m(static_cast<std::size_t>(g.GX), TSINGLEA(3, 0.0f));
-  SA2TEA0(0, 1, fb.FLCSA, m);
-  SA2TEA0(1, 1, fb.SLCSA, m);
+  SA2TEA0(0, 1, foundAt(fb.FLCSA), m);
+  SA2TEA0(1, 1, foundAt(fb.SLCSA), m);
   CLEARGBMP(gbmp);
   TEA2GBMPP(m, 0, QColor(200, 0, 0), 1.0, g.GGH, gbmp);
   return true;

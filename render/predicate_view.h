@@ -28,10 +28,12 @@ QImage GENBITMAPSNOM(std::int32_t nomColourMultiplier);
 QImage GENPALETTEP(const TPREDICATE& p, const PredicateView& view, const TECP& fallback,
                    std::int32_t nomColourMultiplier);
 
-// DRAWSAP: the feedback of a screen scan of a predicate as red (200, 0, 0)
-// bars from the bottom of gbmp (GX x GGH), full scale 1: FLCSA laid over the
-// GX columns (SA2TEA0 with a width of 1). False (gbmp unchanged) when FLCSA
-// has one entry or none.
+// DRAWSAP: the feedback of a screen scan of a predicate: a red (200, 0, 0)
+// bar of the graph's full height (GX x GGH) at every column where FLCSA
+// holds a hit, laid over the GX columns as SA2TEA0 lays a distance vector
+// (width 1); nothing elsewhere. False (gbmp unchanged) when FLCSA has one
+// entry or none. (Drawn as the similarity 1 - FLCSA, the columns without a
+// hit would be near full height and the hits mere notches.)
 bool DRAWSAP(QImage& gbmp, const PredicateFeedback& fb, const Geometry& g);
 
 // SHOWPMA's picture of p in ilu: the layers sized for g and cleared, the

@@ -5,22 +5,30 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "annotations_window.h"
+#include "batch/all_commands.h"
+#include "channel_properties.h"
 #include "demo/demo_project.h"
 #include "file_tree.h"
 #include "gui_ui.h"
 #include "main_window.h"
 #include "options_window.h"
+#include "predicate_page.h"
+#include "predicates/predicate_editing.h"
 #include "project/project.h"
 #include "project_dialog.h"
 #include "terminal_page.h"
+#include "util/paths.h"
 #include "visualization_page.h"
 #include "welcome_window.h"
 #include "wizard.h"
@@ -139,6 +147,64 @@ int main(int argc, char** argv) {
   w.terminalPage()->tabs()->setCurrentIndex(2);
   QTest::qWait(100);
   w.grab().save(out + "/terminal-editor-properties.png");
+
+  // the predicate editor with the run the sequencer finds in the demo's table:
+  // two seconds of it, one constituent selected and one marked, in the three
+  // colourings and with reticules; then its scan of the whole recording
+  if (const BatchCommand* seq = commandRegistry().find("Terminal-Annotations Sequencer")) {
+    CommandInput in{{"Soundscapes.csv"}, {}, {}};
+    in.settings = seq->settings(st, in);
+    in.settings.set("Sequencer", "Chain");
+    in.settings.set("dt min (ms)", "100");
+    in.settings.set("dt max (ms)", "1000");
+    w.runCommand(seq->name, in);
+    w.runner().wait();
+    QTest::qWait(100);
+    std::string run;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(st.GPR.PREDDIR.str()))
+      if (e.path().extension() == ".prd")
+        run = toStoredSeparators(std::filesystem::relative(e.path(), st.GPR.PREDDIR.str()).generic_string());
+    auto* pred = w.predicatePage();
+    w.pages()->setCurrentIndex(2);
+    if (!run.empty() && pred->openPredicate(run)) {
+      pred->channelInspector()->lengthEdit()->setText("2000");
+      pred->channelInspector()->I2CH();
+      SELECTITEM(st, 1, MarkButton::Left);
+      SELECTITEM(st, 2, MarkButton::Right);
+      pred->tabs()->setCurrentIndex(2);
+      SHOWPMA(st, pred->hooks());
+      QTest::qWait(200);
+      w.grab().save(out + "/predicate-editor.png");
+      for (const char* colouring : {"Hierarchy", "Compression"}) {
+        pred->colouring(colouring)->click();
+        QTest::qWait(100);
+        w.grab().save(out + "/predicate-editor-" + QString(colouring).toLower() + ".png");
+      }
+      pred->colouring("Terminal-Palette")->click();
+      pred->box("Reticule")->click();
+      QTest::qWait(100);
+      w.grab().save(out + "/predicate-editor-reticule.png");
+      pred->box("Reticule")->click();
+      pred->tabs()->setCurrentIndex(1);
+      QTest::qWait(100);
+      w.grab().save(out + "/predicate-editor-window.png");
+      UNSELECTALL(st);
+      w.visualizationPage()->openRecording("Soundscapes\\Meadow Crickets.wav");
+      w.visualizationPage()->display().waitForPicture();
+      w.visualizationPage()->inspector()->navigate("Zoom out to full x");
+      w.visualizationPage()->display().waitForPicture();
+      pred->scanVisualization();
+      w.runner().wait();
+      QTest::qWait(200);
+      w.grab().save(out + "/predicate-editor-scanned.png");
+      w.pages()->setCurrentIndex(0);
+      w.visualizationPage()->display().waitForPicture();
+      QTest::qWait(200);
+      w.grab().save(out + "/main-window-predicate-run.png");
+      st.PISR.clear();
+      CLOSEPMA(st, pred->hooks());
+    }
+  }
   w.pages()->setCurrentIndex(0);
 
   // the annotations database over the main window, the demo's scan table open

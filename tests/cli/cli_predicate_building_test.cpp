@@ -96,3 +96,59 @@ TEST(CliPredicateBuilding, ScanTablesBecomePredicatesAndSnippets) {
 }
 
 }  // namespace
+
+// "Interprete Visualization" from the command line: the chirps of the demo's
+// visualization become the constituents of a new predicate, saved under the
+// name given; a second run adds no duplicates; the predicate's picture is
+// exported like every other object's.
+TEST(CliPredicateBuilding, InterpreteVisualizationIntoANewPredicate) {
+  TempDir tmp;
+  ASSERT_EQ(runStridula(tmp, {"demo", "create", tmp.dir()}).status, 0);
+  const std::string root = tmp.dir() + "Stridula Demo/", srp = root + "Stridula Demo.srp";
+  const std::vector<std::string> interprete = {"batch",
+                                               "Interprete Visualization",
+                                               "--project",
+                                               srp,
+                                               "--visualization",
+                                               "Meadow Crickets.vis",
+                                               "--predicate",
+                                               "Runs/Run.prd",
+                                               "--a",
+                                               "Crickets/Chirp.trm"};
+  CliRun first = runStridula(tmp, interprete);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const auto added = first.err.find("Constituents added: ");
+  ASSERT_NE(added, std::string::npos) << first.err;
+  const int n = std::stoi(first.err.substr(added + 20));
+  EXPECT_GE(n, 2) << first.err;
+
+  stridula::testing::ScriptedUI ui;
+  AppState st(ui);
+  ASSERT_TRUE(OPENPROJECTQ(st, srp));
+  TPREDICATE p;
+  ASSERT_TRUE(READPREDICATE(st, "Runs\\Run.prd", p));
+  EXPECT_EQ(p.PH.NOK, n);
+  for (const TTINST& k : p.PISQ) EXPECT_EQ(k.TRMNAME, "Crickets\\Chirp.trm");
+  CLOSEPROJECT(st);
+
+  CliRun again = runStridula(tmp, interprete);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("Constituents added: 0"), std::string::npos) << again.err;
+
+  // without a visualization, or with a name outside the folder, nothing is written
+  CliRun noView = runStridula(tmp, {"batch", "Interprete Visualization", "--project", srp, "--predicate", "B.prd",
+                                    "--a", "Crickets/Chirp.trm"});
+  EXPECT_EQ(noView.status, 1);
+  CliRun outside = runStridula(tmp, {"batch", "Interprete Visualization", "--project", srp, "--visualization",
+                                     "Meadow Crickets.vis", "--predicate", "../B.prd", "--a", "Crickets/Chirp.trm"});
+  EXPECT_EQ(outside.status, 1);
+  EXPECT_FALSE(fs::exists(root + "Predicates/B.prd"));
+  EXPECT_FALSE(fs::exists(root + "B.prd"));
+
+  CliRun pictures = runStridula(
+      tmp, {"batch", "Export Images of Predicates", "--project", srp, "--a", "Runs", "--answer", "Directory Name=P"});
+  ASSERT_EQ(pictures.status, 0) << pictures.err;
+  const std::string bytes = stridula::testing::readFileBytes(root + "Export/P/Runs/Run.bmp");
+  ASSERT_GT(bytes.size(), 54u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+}

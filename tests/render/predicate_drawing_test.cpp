@@ -17,6 +17,7 @@
 #include "overlay_fixtures.h"
 #include "palette/palette.h"
 #include "predicate_drawing.h"
+#include "predicate_view.h"
 #include "predicates/predicate_structure.h"
 #include "state/app_state.h"
 
@@ -391,6 +392,57 @@ class PredicateDrawingTest : public QObject {
     QCOMPARE(ibmp.pixel(pixelsAt(40).frame), kOlive);
     QCOMPARE(ibmp.pixel(pixelsAt(140).frame), kRed);  // the NAND child
     QCOMPARE(countNot(ibmp, kWhite, QRect(QPoint(0, 0), QPoint(39, 129))), 0);
+  }
+
+  // The palette bars beside the predicate picture: hierarchy (five depths,
+  // depth 0 at the bottom), merge counts (15 steps per 60 / multiplier, a
+  // multiplier above 60 still draws), the first terminal's palette, or a
+  // white bar for a predicate without terminals.
+  void paletteBars() {
+    const QImage h = GENBITMAPSH();
+    QCOMPARE(h.size(), QSize(1, 5));
+    for (int a = 0; a <= 4; ++a) QCOMPARE(h.pixel(0, 4 - a), toQRgb(CVC(SETPALETTEH(), 200.0 * a + 10)));
+    QCOMPARE(GENBITMAPSNOM(1).size(), QSize(1, 15));
+    const QImage nom = GENBITMAPSNOM(2);
+    QCOMPARE(nom.size(), QSize(1, 30));
+    QCOMPARE(nom.pixel(0, 29), toQRgb(CVC(SETPALETTENOM(), 30 + 10)));
+    QVERIFY(!GENBITMAPSNOM(100).isNull());
+
+    TPREDICATE p = predicateOf({constituent("a", "", 0)});
+    p.TIL[0]->CH.ECP = ECP_BW1();
+    PredicateView v;
+    QCOMPARE(GENPALETTEP(p, v, ECP_RGB3(), 1), GENPALETTE(ECP_BW1()));
+    v.hierarchy = true;
+    QCOMPARE(GENPALETTEP(p, v, ECP_RGB3(), 1).size(), QSize(1, 5));
+    v.hierarchy = false;
+    v.compression = true;
+    QCOMPARE(GENPALETTEP(p, v, ECP_RGB3(), 2), GENBITMAPSNOM(2));
+    v.compression = false;
+    p.TIL.clear();
+    const QImage blank = GENPALETTEP(p, v, ECP_RGB3(), 1);
+    QCOMPARE(blank.size(), QSize(1, 1024));
+    QCOMPARE(countNot(blank, kWhite, blank.rect()), 0);
+  }
+
+  // The feedback of a screen scan: a full red bar at each column where a
+  // terminal was found, nothing elsewhere; nothing for an empty vector.
+  void scanFeedback() {
+    Geometry g = viewGeometry();
+    g.GGH = 50;
+    QImage graph(g.GX, g.GGH, QImage::Format_RGB32);
+    graph.fill(kWhite);
+    PredicateFeedback fb;
+    fb.FLCSA.assign(static_cast<std::size_t>(g.GX), 0.0);
+    fb.SLCSA.assign(static_cast<std::size_t>(g.GX), 0.0);
+    fb.FLCSA[60] = fb.FLCSA[140] = 0.5;
+    QVERIFY(DRAWSAP(graph, fb, g));
+    const QRgb red = qRgb(200, 0, 0);
+    QVERIFY(countOf(graph, red, QRect(55, 0, 10, g.GGH - 1)) >= g.GGH - 3);
+    QVERIFY(countOf(graph, red, QRect(135, 0, 10, g.GGH - 1)) >= g.GGH - 3);
+    QCOMPARE(countOf(graph, red, QRect(0, 0, 50, g.GGH)), 0);
+    QCOMPARE(countOf(graph, red, QRect(70, 0, 60, g.GGH)), 0);
+    fb.FLCSA.assign(1, 0.0);
+    QVERIFY(!DRAWSAP(graph, fb, g));
   }
 };
 
