@@ -50,6 +50,7 @@ const Placement kPlacements[] = {
     {"Editors", "Highlight Mode", "CBYPA", "Neutral Elements (Gray in Highlight Mode)"},
     {"Editors", "Predicate-Editor", "ENomCol", "Compression Range Multiplier"},
     {"Editors", "Predicate-Editor", "CBAAVO", "Apply Current Visualization-Properties to Predicates"},
+    {"Editors", "Scanning", "EHitGap", "Minimum gap between hits (ms; -1: the terminal's length, 0: none)"},
     {"Editors", "Export Bitmaps Resolution", "CBResolution", "Resolution"},
     {"Editors", "Export Bitmaps Resolution", "EPictureMark", "Picture mark"},
     {"Monitoring", "Wave Input Format", "CBMNOC", "Number of channels"},

@@ -44,6 +44,8 @@ std::vector<OptionDef> buildTable() {
       {"CBYPA", K::Bool, "TRUE", {}},
       {"ENomCol", K::Text, "1", {}},
       {"CBAAVO", K::Bool, "FALSE", {}},
+      // minimum gap between the hits of one terminal in ms; -1: the terminal's own length, 0: every run's hit
+      {"EHitGap", K::Text, "-1", {}},
       {"CBResolution", K::Choice, "3", {"800 x 600", "1024 x 768", "1280 x 1024", "1600 x 1200", "Screen size"}},
       // A text stamped on exported pictures (a lab's name, a project); empty: none.
       {"EPictureMark", K::Text, "", {}},

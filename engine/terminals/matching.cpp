@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
@@ -221,7 +223,30 @@ ScanEnvironment ScanEnvironment::from(const AppState& st, const StopToken& stop)
   env.gccal = st.GCCAL;
   env.blockBytes = st.GMAXMLOAD > 0 ? std::min(st.GMAXMLOAD, kMaxBlockBytes) : kMaxBlockBytes;
   env.stop = stop;
+  env.minHitGapMs = parseReal(st.options().text("EHitGap")).value_or(0.0);
   return env;
+}
+
+void keepBestHitPerGap(TISQ& hits, std::int64_t gap) {
+  if (gap <= 0 || hits.size() < 2) return;
+  std::vector<std::size_t> order(hits.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return hits[a].SIM < hits[b].SIM; });
+  std::set<std::int64_t> kept;
+  std::vector<bool> keep(hits.size(), false);
+  for (std::size_t i : order) {
+    const std::int64_t t = hits[i].ICOO.T1;
+    const auto next = kept.lower_bound(t);
+    if (next != kept.end() && *next - t < gap) continue;
+    if (next != kept.begin() && t - *std::prev(next) < gap) continue;
+    kept.insert(t);
+    keep[i] = true;
+  }
+  TISQ out;
+  out.reserve(kept.size());
+  for (std::size_t i = 0; i < hits.size(); ++i)
+    if (keep[i]) out.push_back(std::move(hits[i]));
+  hits = std::move(out);
 }
 
 void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t LT1, std::int64_t LT2, std::int64_t CCH,
@@ -359,6 +384,7 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
   for (const auto& pt : terms) {
     if (!pt.stream) continue;
     const TMH& mh = pt.t->MH;
+    const std::size_t first = out.size();
     for (const auto& [ib, best] : pt.stream->hits()) {
       TTINST inst;
       INITTINST(inst);
@@ -372,6 +398,15 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
       inst.ICOO.DF = MH2DF(mh.MH, pt.t->CH);
       inst.PCI.VMODE = 0;
       out.push_back(std::move(inst));
+    }
+    if (env.minHitGapMs != 0 && out.size() - first > 1) {
+      const std::int64_t length = roundEven(mh.MW * sdt);
+      const std::int64_t gap = env.minHitGapMs < 0 ? length : MS2T(env.minHitGapMs, wh.SPS);
+      TISQ mine(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(first)),
+                std::make_move_iterator(out.end()));
+      out.resize(first);
+      keepBestHitPerGap(mine, gap);
+      std::move(mine.begin(), mine.end(), std::back_inserter(out));
     }
   }
 }

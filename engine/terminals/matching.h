@@ -37,6 +37,10 @@ struct ScanEnvironment {
   double gccal = 0.00005;
   std::int64_t blockBytes = 0;  // matrix budget of one block
   StopToken stop;               // the scan's job: a requested stop ends the search early
+  // "Minimum gap between hits (ms)" (option "EHitGap"): of the hits of one
+  // terminal closer than this, only the one with the lowest distance is
+  // kept. Negative: the terminal's own length; 0: every run's hit.
+  double minHitGapMs = 0;
 
   static ScanEnvironment from(const AppState& st, const StopToken& stop);
 };
@@ -69,6 +73,12 @@ struct ScanContext {
 // when a stop is requested (the hits of terminals already finished stay).
 void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t LT1, std::int64_t LT2, std::int64_t CCH,
              const TTIL& group, TISQ& out, ScanContext& ctx);
+
+// One hit per call: hits (one terminal's, in time order) within `gap` frames
+// of a better one are dropped. The best (lowest SIM; the earlier on ties) is
+// kept first, then the next best that is at least `gap` frames from every
+// kept hit, and so on; the kept hits stay in time order. Nothing for gap <= 0.
+void keepBestHitPerGap(TISQ& hits, std::int64_t gap);
 
 // Point distances: |pe - v|, and the pruned form (pe - v when pe > v, else 1).
 inline double DELTA(double pe, double v) { return pe > v ? pe - v : v - pe; }

@@ -12,6 +12,7 @@
 #include "state/job.h"
 #include "state/progress.h"
 #include "terminals/file_workers.h"
+#include "terminals/terminal_model.h"
 #include "ui/ui.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -82,11 +83,28 @@ TTILA groupTerminals(const TTIL& terminals) {
   return groups;
 }
 
+std::optional<std::string> cannotMatch(const TTERMINAL& t) {
+  if (t.PPA.empty()) {
+    const std::vector<std::string> report = pointReport(t, nullptr);
+    return t.NAME + " is left out of the scan: it has no positive points and can find nothing." +
+           (report.size() > 1 ? " " + report[1] : std::string());
+  }
+  if (t.MH.BGND > 0 && t.NPA.empty())
+    return t.NAME +
+           " is left out of the scan: its \"Signatures\" are \"Postive & Negative\" but it has no negative points, "
+           "so no call can come below its \"Threshold\". Lower its \"Maximum\" or choose \"Positive\".";
+  return std::nullopt;
+}
+
 TTILA readTerminalGroups(AppState& st, const std::vector<std::string>& terminals) {
   TTIL list;
   for (const auto& name : terminals) {
     auto t = std::make_shared<TTERMINAL>();
-    if (!READTERMINAL(st, name, "FLC", *t)) *t = TTERMINAL{};
+    if (!READTERMINAL(st, name, "FLC", *t)) continue;  // reported by the reader
+    if (const auto why = cannotMatch(*t)) {
+      st.ui().message(*why);
+      continue;
+    }
     list.push_back(std::move(t));
   }
   return groupTerminals(list);
@@ -269,6 +287,7 @@ bool AutomaticTables::endFile(std::size_t i, std::size_t hits,
     ok_ = store(automaticTableName(st_, folder_, waves_[i])) && ok_;
     total_ += static_cast<std::int64_t>(hits);
   }
+  job_.ui().logLine(waves_[i] + ": " + std::to_string(hits) + (hits == 1 ? " item found" : " items found"));
   UPDATESP(st_, job_.progress(), waves_[i]);
   job_.progress().SHOWFEEDBACK();
   return true;

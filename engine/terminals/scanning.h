@@ -11,6 +11,7 @@
 // are those of a sequential run, in file order.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,13 @@ bool COMPATIBLETI(const TTERMINAL& a, const TTERMINAL& b);
 // Groups terminals: each joins every group whose first terminal is
 // compatible, or opens a new group at the end.
 TTILA groupTerminals(const TTIL& terminals);
-// Reads the terminals (relative to the terminal folder; an unreadable one
-// takes part as an empty terminal) and groups them.
+// Why a terminal can find nothing, for the scans that leave it out: no
+// positive points, or "Postive & Negative" signatures without a negative
+// point. None when it can match.
+std::optional<std::string> cannotMatch(const TTERMINAL& t);
+// Reads the terminals (relative to the terminal folder) and groups them; an
+// unreadable one (reported by the reader) and one that cannot match (said
+// why, cannotMatch) are left out.
 TTILA readTerminalGroups(AppState& st, const std::vector<std::string>& terminals);
 // readTerminalGroups (groupTerminals) into the view's TISA.
 void CREATETISA1(AppState& st, const std::vector<std::string>& terminals);

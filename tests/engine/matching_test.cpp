@@ -2,6 +2,8 @@
 // whole matrix of the stretch, and slicing independence.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <cmath>
 #include <numbers>
 
@@ -169,3 +171,70 @@ TEST(Matching, PointDistances) {
 }
 
 }  // namespace
+
+// One hit per call: of hits closer than the gap the best stays; the kept
+// hits keep their time order; ties keep the earlier; gap 0 keeps all.
+TEST(Matching, KeepBestHitPerGap) {
+  struct Case {
+    std::vector<std::pair<std::int32_t, double>> hits;  // start, SIM
+    std::int64_t gap;
+    std::vector<std::int32_t> kept;
+  };
+  const Case cases[] = {
+      {{{0, 0.5}, {10, 0.2}, {20, 0.4}}, 15, {10}},
+      {{{0, 0.5}, {10, 0.2}, {30, 0.4}}, 15, {10, 30}},
+      {{{0, 0.1}, {10, 0.2}, {20, 0.05}}, 15, {0, 20}},    // 10 lies within the gap of both better ones
+      {{{0, 0.3}, {10, 0.3}}, 15, {0}},                    // a tie keeps the earlier
+      {{{0, 0.3}, {10, 0.2}, {20, 0.3}}, 0, {0, 10, 20}},  // no gap: every hit
+      {{{0, 0.3}, {15, 0.2}}, 15, {0, 15}},                // exactly the gap apart
+  };
+  for (const Case& c : cases) {
+    TISQ hits;
+    for (const auto& [t, sim] : c.hits) {
+      TTINST h;
+      h.ICOO.T1 = t;
+      h.SIM = sim;
+      hits.push_back(h);
+    }
+    keepBestHitPerGap(hits, c.gap);
+    std::vector<std::int32_t> kept;
+    for (const auto& h : hits) kept.push_back(h.ICOO.T1);
+    EXPECT_EQ(kept, c.kept) << "gap " << c.gap << ", first " << c.hits.front().first;
+  }
+}
+
+// Calls closer than the terminal's length: with the gap at that length one
+// hit stays per window, the best of the plain scan's hits around it; every
+// hit of the plain scan lies near a kept one.
+TEST_F(MatchingFixture, OneHitPerCallKeepsTheBestOfEachCall) {
+  const std::string pairs = writeCalls(tmp, "pairs.wav", 7, {1.0, 1.03, 4.0, 4.03});
+  TISQ all, one;
+  ScanContext a, b;
+  GENTISR(env(kMaxBlockBytes), pairs, 0, wh.DCSIZE, 1, {group[0]}, all, a);
+  ScanEnvironment e = env(kMaxBlockBytes);
+  e.minHitGapMs = -1;
+  GENTISR(e, pairs, 0, wh.DCSIZE, 1, {group[0]}, one, b);
+  ASSERT_FALSE(one.empty());
+  EXPECT_LT(one.size(), all.size());
+  const std::int64_t length = one.front().ICOO.DT;
+  for (std::size_t i = 1; i < one.size(); ++i) EXPECT_GE(one[i].ICOO.T1 - one[i - 1].ICOO.T1, length);
+  for (const auto& h : one) {
+    bool present = false;
+    for (const auto& o : all) {
+      if (o.ICOO.T1 == h.ICOO.T1 && o.SIM == h.SIM) present = true;
+      if (std::abs(o.ICOO.T1 - h.ICOO.T1) < length) EXPECT_GE(o.SIM, h.SIM);
+    }
+    EXPECT_TRUE(present) << h.ICOO.T1;
+  }
+  for (const auto& o : all) {
+    bool near = false;
+    for (const auto& h : one) near = near || std::abs(o.ICOO.T1 - h.ICOO.T1) < length;
+    EXPECT_TRUE(near) << o.ICOO.T1;
+  }
+  // a gap in milliseconds: 10 ms keeps both calls of a pair apart 30 ms
+  TISQ tenMs;
+  ScanContext c;
+  e.minHitGapMs = 10;
+  GENTISR(e, pairs, 0, wh.DCSIZE, 1, {group[0]}, tenMs, c);
+  EXPECT_EQ(tenMs.size(), all.size());
+}
