@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "audio/file_times.h"
 #include "audio_fixtures.h"
 #include "call_fixtures.h"
+#include "commands/settings_table.h"
 #include "coords/coords.h"
+#include "database/annotation_tables.h"
 #include "files/object_files.h"
 #include "predicates/predicate_structure.h"
 #include "project/project.h"
@@ -23,8 +26,10 @@
 #include "terminals/scanning.h"
 #include "util/date_time.h"
 #include "util/numformat.h"
+#include "util/text_file.h"
 
 using namespace stridula;
+using stridula::testing::filesBelow;
 using stridula::testing::readFileBytes;
 using stridula::testing::ScriptedUI;
 using stridula::testing::TempDir;
@@ -316,6 +321,81 @@ TEST_F(CallsProject, PredicatesCarryMinusOneInPeakAndPitch) {
   EXPECT_NEAR(pm.RT, 4060, 60);
   inst.ICOO.T1 = 0;  // must start after the first frame
   EXPECT_EQ(PINST2MES(st, inst).CLASSIFIER, "");
+}
+
+TEST_F(CallsProject, AnalysisCommandsWriteOneRowPerItem) {
+  std::vector<std::string> painted;
+  const ScatterPainter paint = [&](const ScatterPlot& plot, const std::string& path) {
+    std::int64_t n = 0;
+    for (std::int32_t c : plot.counts) n += c;
+    painted.push_back(path.substr(path.rfind('/') + 1) + " " + std::to_string(n));
+    return true;
+  };
+  const SettingsTable all{{"Basic Measurements", "TRUE", {}},
+                          {"Time distributions", "TRUE", {}},
+                          {"Standard distributions", "TRUE", {}},
+                          {"Scatter plots", "TRUE", {}}};
+  // An unreadable terminal keeps its (empty) row.
+  ui.inputs.push_back("T");
+  ASSERT_TRUE(ANALYZETERMINALS(st, job, {"call.trm", "missing.trm"}, all, paint));
+  const auto rows = readTextLines(st.GPR.EXPORTDIR.str() + "T/Basic properties.csv");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[1].substr(0, 27), "call.trm,calls.wav,10.0000,");
+  EXPECT_EQ((*rows)[2].substr(0, 18), ",,0.0000,30/12/99,");
+  EXPECT_EQ((*rows)[2].substr((*rows)[2].size() - 8), ",0,0,0,0");
+  ASSERT_EQ(painted.size(), 12u);
+  EXPECT_EQ(painted[0], "Bandwidth vs TopFrequency.bmp 2");
+  EXPECT_EQ(filesBelow(st.GPR.EXPORTDIR.str() + "T").size(), 10u);  // 7 distributions, 2 time, basic
+  EXPECT_NE(std::find(ui.messages.begin(), ui.messages.end(), "File read error! missing.trm"), ui.messages.end());
+
+  // The scan's table: one row per instance.
+  const TISQ hits = SCANFILETIL(st, job, {"call.trm"}, "calls.wav");
+  ASSERT_TRUE(ADDTISR2DB(st, "scan.csv", hits));
+  ui.inputs.push_back("TA");
+  ASSERT_TRUE(ANALYZEFLANNOTATIONS(st, job, {"scan.csv"}, all, paint));
+  const auto instances = readTextLines(st.GPR.EXPORTDIR.str() + "TA/Basic properties.csv");
+  ASSERT_TRUE(instances);
+  EXPECT_EQ(instances->size(), hits.size() + 1);
+  const auto perHour = readTextLines(st.GPR.EXPORTDIR.str() + "TA/Time distribution.csv");
+  ASSERT_TRUE(perHour);
+  std::int64_t items = 0, recorded = 0;
+  for (std::size_t i = 1; i < perHour->size(); ++i) {
+    const std::string& line = (*perHour)[i];
+    const auto a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
+    recorded += std::stoll(line.substr(a + 1, b - a - 1));
+    items += std::stoll(line.substr(b + 1, c - b - 1));
+  }
+  EXPECT_EQ(items, static_cast<std::int64_t>(hits.size()));
+  EXPECT_EQ(recorded, 10000);
+
+  // Predicates: the predicate layout with -1 in the peak fields; nothing
+  // usable is a failure.
+  TPREDICATE p;
+  ASSERT_TRUE(stridula::testing::pairPredicate(st, "call.trm", 72000, p));
+  TTERMINAL t;
+  ASSERT_TRUE(READTERMINAL(st, "call.trm", "FLC", t));
+  p.CH = t.CH;
+  p.CH.ROOT = "calls.wav";
+  ASSERT_TRUE(WRITEPREDICATE(st, "pair.prd", p));
+  const TPMES stats = PRED2PMES(p);
+  ASSERT_GT(stats.IPS, 1);  // two constituents in a little over 1.5 s
+  ui.inputs.push_back("P");
+  painted.clear();
+  ASSERT_TRUE(ANALYZEPREDICATES(
+      st, job, {"pair.prd"},
+      {{"Basic measurements", "TRUE", {}}, {"Predicate distributions", "TRUE", {}}, {"Scatter plots", "TRUE", {}}},
+      paint));
+  EXPECT_EQ(painted.size(), 4u);
+  const auto predicateRows = readTextLines(st.GPR.EXPORTDIR.str() + "P/Basic properties.csv");
+  ASSERT_TRUE(predicateRows);
+  ASSERT_EQ(predicateRows->size(), 2u);
+  EXPECT_EQ(predicateRows->front().substr(0, 10), "Predicate,");
+  const std::string& row = (*predicateRows)[1];
+  EXPECT_EQ(row.substr(0, 19), "pair.prd,calls.wav,");
+  EXPECT_EQ(row.substr(row.size() - 28), ",1.0000,2.0000," + FORMATR4(stats.IPS) + ",1.0000");
+  ui.inputs.push_back("None");
+  EXPECT_FALSE(ANALYZEPREDICATES(st, job, {"missing.prd"}, all, paint));
 }
 
 }  // namespace
