@@ -26,6 +26,9 @@ std::int64_t divRoundEven(Wide a, Wide b) {
   return static_cast<std::int64_t>(q);
 }
 
+// A recording with a length and a time (an unreadable one has neither).
+bool recorded(const RecordingSpan& r) { return r.lengthMs > 0 && r.start > 0; }
+
 std::int64_t totalMs(DateTime dt) { return std::llround(dt * static_cast<double>(kMsPerDay)); }
 
 // The smallest ms-of-day whose interval is at least k.
@@ -84,12 +87,16 @@ std::vector<RecordingSpan> recordingSpans(AppState& st, const std::vector<std::s
 }
 
 TimeScope TIMESCOPE(const std::vector<RecordingSpan>& spans, std::int64_t nPerDay) {
-  if (spans.empty()) return {};
-  DateTime first = spans.front().start, last = first;
+  bool any = false;
+  DateTime first = 0, last = 0;
   for (const RecordingSpan& r : spans) {
-    first = std::min(first, r.start);
-    last = std::max(last, r.start + static_cast<double>(roundEven(r.lengthMs)) / kMsPerDay);
+    if (!recorded(r)) continue;
+    const DateTime end = r.start + static_cast<double>(roundEven(r.lengthMs)) / kMsPerDay;
+    first = any ? std::min(first, r.start) : r.start;
+    last = any ? std::max(last, end) : end;
+    any = true;
   }
+  if (!any) return {};
   TimeScope scope;
   scope.tmin = static_cast<double>(floorDiv(totalMs(first), kMsPerDay));
   scope.ntotal = nPerDay * (daysBetween(first, last) + 1);
@@ -101,7 +108,7 @@ std::vector<std::int64_t> MSPERIVTIME(const std::vector<RecordingSpan>& spans, s
   std::vector<std::int64_t> ms(static_cast<std::size_t>(std::max<std::int64_t>(nPerDay, 0)), 0);
   if (nPerDay <= 0) return ms;
   for (const RecordingSpan& r : spans) {
-    if (!(r.lengthMs > 0)) continue;
+    if (!recorded(r)) continue;
     const auto count = static_cast<std::int64_t>(std::ceil(r.lengthMs));
     overlap(msOfDay(r.start), count, msPerN, nPerDay, [&](std::int64_t k, std::int64_t n) {
       const std::int64_t row = k - floorDiv(k, nPerDay) * nPerDay;
@@ -116,7 +123,7 @@ std::vector<std::int64_t> MSPERIVDATETIME(const std::vector<RecordingSpan>& span
   std::vector<std::int64_t> ms(static_cast<std::size_t>(std::max<std::int64_t>(scope.ntotal, 0)), 0);
   if (nPerDay <= 0) return ms;
   for (const RecordingSpan& r : spans) {
-    if (!(r.lengthMs > 0)) continue;
+    if (!recorded(r)) continue;
     const auto count = static_cast<std::int64_t>(std::ceil(r.lengthMs));
     const std::int64_t iv0 = daysBetween(scope.tmin, r.start) * nPerDay;
     overlap(msOfDay(r.start), count, msPerN, nPerDay, [&](std::int64_t k, std::int64_t n) {

@@ -41,7 +41,9 @@ std::vector<RecordingSpan> recordingSpans(AppState& st, const std::vector<std::s
 
 // The period covered: midnight of the earliest start's date and nPerDay
 // intervals per calendar day from that date to the date of the latest end
-// (start + round(length) ms). An empty list covers nothing (tmin 0, ntotal 0).
+// (start + round(length) ms). Recordings without a length or a time (an
+// unreadable header) take no part; without any the period is empty (tmin 0,
+// ntotal 0).
 struct TimeScope {
   DateTime tmin = 0;
   std::int64_t ntotal = 0;
@@ -51,8 +53,8 @@ TimeScope TIMESCOPE(const std::vector<RecordingSpan>& spans, std::int64_t nPerDa
 // MSPERIVTIME: milliseconds recorded in each of the nPerDay intervals of the
 // day. Every millisecond m = 0 .. ceil(length) - 1 of each recording counts
 // in the interval of its time of day; a recording past midnight wraps to the
-// morning (as often as it lasts days). Recordings without length count
-// nothing. Computed by the overlap of each recording with the intervals, not
+// morning (as often as it lasts days). Recordings without a length or a
+// time count nothing. Computed by the overlap of each recording with the intervals, not
 // millisecond by millisecond.
 std::vector<std::int64_t> MSPERIVTIME(const std::vector<RecordingSpan>& spans, std::int64_t msPerN,
                                       std::int64_t nPerDay);

@@ -188,14 +188,17 @@ TEST_F(LevelsFixture, RecordingTimesFiles) {
   record("a.wav", {{600, 0}}, localTime(2026, 6, 2, 0, 5, 0));  // 23:55 .. 00:05
   record("b.wav", {{1, 0}}, localTime(2026, 6, 2, 0, 40, 2));   // 00:40:01 .. 00:40:02
   const std::string out = st.GPR.EXPORTDIR.str() + "Times/";
-  ASSERT_TRUE(RECORDINGTIMES2CSV(st, 600000, {"a.wav", "b.wav"}, out));
+  // A listed file that is missing has a row of zero times and takes no part
+  // in the period.
+  ASSERT_TRUE(RECORDINGTIMES2CSV(st, 600000, {"a.wav", "b.wav", "gone.wav"}, out));
   EXPECT_EQ(readFileBytes(out + "Recording times.csv"),
             "Audio File,Start,Stop,Length (sec)\r\n"
             "a.wav,01/06/26 23:55:00.000,02/06/26 00:05:00.000,600.00000000\r\n"
-            "b.wav,02/06/26 00:40:01.000,02/06/26 00:40:02.000,1.00000000\r\n");
+            "b.wav,02/06/26 00:40:01.000,02/06/26 00:40:02.000,1.00000000\r\n"
+            "gone.wav,30/12/99 00:00:00.000,30/12/99 00:00:00.000,0.00000000\r\n");
   const auto bytes = std::filesystem::file_size(st.GPR.WAVEDIR.str() + "a.wav") +
                      std::filesystem::file_size(st.GPR.WAVEDIR.str() + "b.wav");
-  EXPECT_EQ(readFileBytes(out + "Audio files overview.csv"), "Number of audio files,2\r\nTotal size (Bytes)," +
+  EXPECT_EQ(readFileBytes(out + "Audio files overview.csv"), "Number of audio files,3\r\nTotal size (Bytes)," +
                                                                  std::to_string(bytes) +
                                                                  "\r\nTotal recording time (sec),601.0000\r\n");
   const auto ofDay = readTextLines(out + "Recording duration vs time.csv");
