@@ -64,7 +64,6 @@ TEST(CliAnalytics, AnalysesOfTheDemoProject) {
   EXPECT_EQ(filesBelow(exported + "Levels").size(), 4u);
   EXPECT_EQ(readFileBytes(exported + "Levels/Channel 1 summary.txt").substr(0, 36),
             "Channel number: 1\r\nFiles analyzed: 3");
-
 }
 
 }  // namespace
