@@ -17,6 +17,7 @@
 #include "coords/coords.h"
 #include "database/annotation_tables.h"
 #include "files/object_files.h"
+#include "predicates/predicate_conversions.h"
 #include "predicates/predicate_structure.h"
 #include "project/project.h"
 #include "reports/analysis_commands.h"
@@ -396,6 +397,29 @@ TEST_F(CallsProject, AnalysisCommandsWriteOneRowPerItem) {
   EXPECT_EQ(row.substr(row.size() - 28), ",1.0000,2.0000," + FORMATR4(stats.IPS) + ",1.0000");
   ui.inputs.push_back("None");
   EXPECT_FALSE(ANALYZEPREDICATES(st, job, {"missing.prd"}, all, paint));
+
+  // A predicate-annotation table: an instance of pair.prd and one of a
+  // virtual predicate made of its own constituents, both over the calls at
+  // 2.5 and 4.0 s.
+  TPINST named;
+  named.WAVE = "calls.wav";
+  named.CCH = 1;
+  named.PRDNAME = "pair.prd";
+  named.ICOO = hits[1].ICOO;
+  named.ICOO.DT = hits[2].ICOO.T1 + hits[2].ICOO.DT - hits[1].ICOO.T1;
+  named.PISQ = {hits[1], hits[2]};
+  TPINST virtualOne = named;
+  virtualOne.PRDNAME = kVirtualPredicate;
+  ASSERT_TRUE(ADDPISR2DB(st, "pairs.csv", {named, virtualOne}));
+  ui.inputs.push_back("PA");
+  ASSERT_TRUE(ANALYZESLANNOTATIONS(st, job, {"pairs.csv"}, {{"Basic Measurements", "TRUE", {}}}, paint));
+  const auto pairRows = readTextLines(st.GPR.EXPORTDIR.str() + "PA/Basic properties.csv");
+  ASSERT_TRUE(pairRows);
+  ASSERT_EQ(pairRows->size(), 3u);
+  EXPECT_EQ((*pairRows)[1].substr(0, 19), "pair.prd,calls.wav,");
+  EXPECT_EQ((*pairRows)[2].substr(0, 22), "virtual.prd,calls.wav,");
+  // Both measure the same box of the same recording.
+  EXPECT_EQ((*pairRows)[1].substr(8), (*pairRows)[2].substr(11));
 }
 
 }  // namespace
