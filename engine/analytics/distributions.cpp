@@ -115,7 +115,7 @@ ValueRange MINMAXDELTA(Quantity q, const TMESSET& mes, const TPMESSET* pmes, con
 
 std::int32_t valueCell(double v, const ValueRange& r, std::int32_t cells) {
   const double lo = std::min(r.min, r.max), hi = std::max(r.min, r.max);
-  if (!(v >= lo && v <= hi) && !(r.min == r.max && v == r.min)) return -1;
+  if (!(v >= lo && v <= hi)) return -1;
   const std::int64_t c = roundEven((v - r.min) * (cells / r.width));
   if (c < 0) return -1;
   return static_cast<std::int32_t>(std::min<std::int64_t>(c, cells - 1));

@@ -82,14 +82,19 @@ bool RECORDINGTIMES2CSV(AppState& st, std::int64_t msPerN, const std::vector<std
 }
 
 bool DBPERIVDATETIME(AppState& st, const std::vector<std::string>& waves, std::int64_t msPerN, std::int32_t channel,
-                     LevelTables& out) {
+                     LevelTables& out, JobContext* job) {
   out = LevelTables{};
   out.nPerDay = INTERVALSPERDAY(msPerN);
   const std::vector<RecordingSpan> spans = recordingSpans(st, waves);
   out.scope = TIMESCOPE(spans, out.nPerDay);
   out.ofDay.assign(static_cast<std::size_t>(out.nPerDay), {});
   out.ofPeriod.assign(static_cast<std::size_t>(out.scope.ntotal), {});
+  if (job) job->progress().INITSP(waves, "Sound Pressure Levels (Channel " + std::to_string(channel) + ")...");
   for (std::size_t f = 0; f < waves.size(); ++f) {
+    if (job) {
+      if (job->stopRequested()) return false;
+      job->progress().SHOWCFILE(waves[f]);
+    }
     const RecordingSpan& span = spans[f];
     const std::int64_t nWave = std::max<std::int64_t>(1, roundEven(span.lengthMs / static_cast<double>(msPerN)));
     const std::int64_t iv0 = out.nPerDay * daysBetween(out.scope.tmin, span.start);
@@ -141,6 +146,7 @@ bool DBPERIVDATETIME(AppState& st, const std::vector<std::string>& waves, std::i
     };
     count(maxPeak, 0);
     count(maxAverage, 1);
+    if (job) UPDATESP(st, job->progress(), waves[f]);
   }
   return true;
 }
@@ -154,12 +160,13 @@ std::vector<std::string> histogramLines(const LevelTables& t) {
 }
 
 bool ACTIVITYSTATISTICS2CSV(AppState& st, std::int64_t msPerN, std::int32_t channel,
-                            const std::vector<std::string>& waves, const std::string& folder) {
+                            const std::vector<std::string>& waves, const std::string& folder, JobContext* job) {
   BusyCursor busy(st.ui());
   const std::string prefix = "Channel " + std::to_string(channel) + " ";
   if (!FORCEDIRECTORIES(folder)) return false;
   LevelTables t;
-  bool ok = DBPERIVDATETIME(st, waves, msPerN, channel, t);
+  bool ok = DBPERIVDATETIME(st, waves, msPerN, channel, t, job);
+  if (job && job->stopRequested()) return false;
   std::int64_t rows = 0;
   for (const LevelRow& r : t.ofPeriod)
     if (r.peak != 0) ++rows;
@@ -227,7 +234,8 @@ bool ACTIVITYSTATISTICS(AppState& st, JobContext& job, const std::vector<std::st
   bool ok = true;
   for (std::int32_t c = 1; c <= channels; ++c) {
     if (job.stopRequested()) return false;
-    ok = ACTIVITYSTATISTICS2CSV(st, *msPerN, c, waves, folder) && ok;
+    const auto share = job.progress().range(100.0 * (c - 1) / channels, 100.0 * c / channels);
+    ok = ACTIVITYSTATISTICS2CSV(st, *msPerN, c, waves, folder, &job) && ok;
   }
   return ok;
 }

@@ -46,18 +46,20 @@ struct LevelTables {
 // would run past midnight is moved back to end in the last row (a file longer
 // than a day fills the day from row 0; the rest is left out); rows beyond the
 // period are left out. False at the first file whose header cannot be read
-// ("wwf", then "ws"); the tables keep what the files before it gave.
+// ("wwf", then "ws"); the tables keep what the files before it gave. With a
+// job, the files are its progress and a stop ends the loop (false).
 bool DBPERIVDATETIME(AppState& st, const std::vector<std::string>& waves, std::int64_t msPerN, std::int32_t channel,
-                     LevelTables& out);
+                     LevelTables& out, JobContext* job = nullptr);
 // The lines of "SPL (dB) Distribution in Files.csv".
 std::vector<std::string> histogramLines(const LevelTables& t);
 // ACTIVITYSTATISTICS2CSV: the level tables of the channel as folder +
 // "Channel N " + "summary.txt", "SPL vs date time.csv", "SPL vs time.csv" and
 // "SPL (dB) Distribution in Files.csv" (written also after a header failure,
 // from the files before it). False on a header failure or a file that cannot
-// be written.
+// be written; with a job that is stopped, false and nothing written.
 bool ACTIVITYSTATISTICS2CSV(AppState& st, std::int64_t msPerN, std::int32_t channel,
-                            const std::vector<std::string>& waves, const std::string& folder);
+                            const std::vector<std::string>& waves, const std::string& folder,
+                            JobContext* job = nullptr);
 
 // The commands: output sub-folder question (defaults "Recording times" and
 // "Sound Pressure Levels"; Cancel: false, nothing written), the setting

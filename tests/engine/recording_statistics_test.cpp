@@ -182,6 +182,14 @@ TEST_F(LevelsFixture, TheCommandWritesEachChannelAndRefusesMixedLists) {
     EXPECT_EQ(ui.messages.back(), "Settings wrong!");
   }
   EXPECT_FALSE(ACTIVITYSTATISTICS(st, job, {"st.wav"}, settings));  // the folder question cancelled
+
+  // A stop after the first file writes nothing.
+  ui.onEvents = [this] {
+    if (!ui.progress.empty() && ui.progress.back().processedFiles == 1) st.stopAll();
+  };
+  ui.inputs.push_back("Stopped");
+  EXPECT_FALSE(ACTIVITYSTATISTICS(st, job, {"st.wav", "st.wav"}, settings));
+  EXPECT_TRUE(filesBelow(st.GPR.EXPORTDIR.str() + "Stopped").empty());
 }
 
 TEST_F(LevelsFixture, RecordingTimesFiles) {
