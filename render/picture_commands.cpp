@@ -11,6 +11,7 @@
 #include "picture_export.h"
 #include "predicate_view.h"
 #include "predicates/predicate_editing.h"
+#include "scatter_picture.h"
 #include "state/job.h"
 #include "state/progress.h"
 #include "terminals/terminal_lifecycle.h"
@@ -21,23 +22,6 @@
 
 namespace stridula::render {
 namespace {
-
-// Text on pictures needs the toolkit's fonts: a command-line run without an
-// application object gets one on the offscreen platform (on the thread that
-// runs commands there, the main thread).
-void ensureFonts() {
-  if (QCoreApplication::instance()) return;
-  // The offscreen platform complains about a missing runtime folder it does
-  // not need; the command line's output stays the command's own.
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtDebugMsg || text.startsWith("QStandardPaths: XDG_RUNTIME_DIR")) return;
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-  });
-  static int argc = 3;
-  static char arg0[] = "stridula", arg1[] = "-platform", arg2[] = "offscreen";
-  static char* argv[] = {arg0, arg1, arg2, nullptr};
-  static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // Output folder + the object's own folder (created) + its clean name + ".bmp".
 std::string picturePath(const std::string& output, const std::string& name) {
@@ -84,6 +68,23 @@ int exportPictures(AppState& st, JobContext& job, const std::vector<std::string>
 }
 
 }  // namespace
+
+// Text on pictures needs the toolkit's fonts: a command-line run without an
+// application object gets one on the offscreen platform (on the thread that
+// runs commands there, the main thread).
+void ensureFonts() {
+  if (QCoreApplication::instance()) return;
+  // The offscreen platform complains about a missing runtime folder it does
+  // not need; the command line's output stays the command's own.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtDebugMsg || text.startsWith("QStandardPaths: XDG_RUNTIME_DIR")) return;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+  });
+  static int argc = 3;
+  static char arg0[] = "stridula", arg1[] = "-platform", arg2[] = "offscreen";
+  static char* argv[] = {arg0, arg1, arg2, nullptr};
+  static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
+}
 
 int EXPORTCUEBMPS(AppState& st, JobContext& job, const std::vector<std::string>& names) {
   VisualizationDisplay display(st);  // draws on this thread, the matrix too
@@ -170,6 +171,7 @@ const CommandRegistry& allCommands() {
     CommandRegistry r;
     for (const BatchCommand& c : commandRegistry().all()) r.add(c);
     registerPictureCommands(r);
+    registerAnalysisPictureCommands(r);
     return r;
   }();
   return registry;

@@ -30,7 +30,13 @@ int EXPORTPREDBMPS(AppState& st, JobContext& job, const std::vector<std::string>
 
 void registerPictureCommands(CommandRegistry& registry);
 
-// The engine's commands and the picture commands.
+// Text on pictures needs the toolkit's fonts: without an application object
+// (a command-line run) one is made on the offscreen platform, on the calling
+// thread.
+void ensureFonts();
+
+// The engine's commands, the picture commands and the analysis commands
+// (which draw scatter plots, scatter_picture.h).
 const CommandRegistry& allCommands();
 
 }  // namespace stridula::render

@@ -1,5 +1,6 @@
 #include "batch/all_commands.h"
 
+#include "analytics/recording_statistics.h"
 #include "database/database_commands.h"
 #include "database/survey_tables.h"
 #include "predicates/predicate_building.h"
@@ -30,6 +31,7 @@ const CommandRegistry& commandRegistry() {
     registerModelBuildingCommands(r);
     registerMergeTerminalCommands(r);
     registerPredicateMergingCommands(r);
+    registerRecordingStatisticsCommands(r);
     return r;
   }();
   return registry;

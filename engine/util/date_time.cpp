@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace stridula {
 
@@ -13,7 +14,56 @@ namespace {
 constexpr std::int64_t kUnixEpochDays = 25569;
 constexpr double kSecondsPerDay = 86400.0;
 
+constexpr std::int64_t kMsPerDay = 86'400'000;
+
+struct Broken {
+  year_month_day ymd;
+  std::int64_t msOfDay = 0;
+};
+
+Broken breakDown(DateTime dt) {
+  const std::int64_t ms = std::llround(dt * static_cast<double>(kMsPerDay));
+  std::int64_t days = ms / kMsPerDay;
+  std::int64_t rest = ms % kMsPerDay;
+  if (rest < 0) {
+    rest += kMsPerDay;
+    --days;
+  }
+  return {year_month_day{sys_days{sys_days::duration{days - kUnixEpochDays}}}, rest};
+}
+
+std::string twoDigits(long v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02ld", v % 100);
+  return buf;
+}
+
+std::string dateText(const year_month_day& ymd) {
+  const long y = static_cast<int>(ymd.year());
+  return twoDigits(static_cast<unsigned>(ymd.day())) + "/" + twoDigits(static_cast<unsigned>(ymd.month())) + "/" +
+         twoDigits(y < 0 ? -y : y);
+}
+
+std::string timeText(std::int64_t ms) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3'600'000),
+                static_cast<long long>(ms / 60'000 % 60), static_cast<long long>(ms / 1000 % 60),
+                static_cast<long long>(ms % 1000));
+  return buf;
+}
+
 }  // namespace
+
+double dateOf(DateTime dt) { return std::floor(dt); }
+
+std::string formatDate(DateTime dt) { return dateText(breakDown(dt).ymd); }
+
+std::string formatTime(DateTime dt) { return timeText(breakDown(dt).msOfDay); }
+
+std::string formatDateTime(DateTime dt) {
+  const Broken b = breakDown(dt);
+  return dateText(b.ymd) + " " + timeText(b.msOfDay);
+}
 
 DateTime localDateTime(const std::tm& lt, double subSecond) {
   const year_month_day ymd{year{lt.tm_year + 1900}, month{static_cast<unsigned>(lt.tm_mon + 1)},

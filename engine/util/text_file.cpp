@@ -32,6 +32,19 @@ bool writeTextLines(const std::string& path, const std::vector<std::string>& lin
   return replaceFile(path, bytes);
 }
 
+bool writeTextLines(const std::string& path, const std::string& header, std::int64_t count,
+                    const std::function<std::string(std::int64_t)>& line) {
+  std::vector<std::uint8_t> bytes;
+  const auto append = [&](const std::string& l) {
+    bytes.insert(bytes.end(), l.begin(), l.end());
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+  };
+  append(header);
+  for (std::int64_t i = 0; i < count; ++i) append(line(i));
+  return replaceFile(path, bytes);
+}
+
 std::int64_t countTextLines(const std::string& path) {
   std::ifstream f(toNativeSeparators(path), std::ios::binary);
   if (!f) return -1;
