@@ -84,6 +84,7 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
     std::optional<std::int64_t> viewT1, viewDt;
     ViewOptions view;
     HeaderEdits edits;
+    std::string levels;
   };
   auto a = std::make_shared<Args>();
   auto* c = terminal->add_subcommand("cut", "Cut a terminal from a box of a recording and write it as .trm");
@@ -99,6 +100,10 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
   c->add_option("--view-dt", a->viewDt, "Frames of the view (default: four times the box, at least DFTWW)");
   addViewOptions(c, a->view, "Picture size WxH (default: the headless screen's)");
   addHeaderEditOptions(c, a->edits);
+  c->add_option("--levels", a->levels,
+                "\"call\": Minimum and Maximum from the call's peak and its background; \"absolute\": as the header "
+                "has them (default: call, unless --profile or --set THP/THN gives them)")
+      ->check(CLI::IsMember({"call", "absolute"}));
   c->callback([&st, &ui, a, &status] {
     if (a->t1 + a->dt > std::numeric_limits<std::int32_t>::max())
       throw UsageError("--t1 + --dt must stay below 2^31 frames");
@@ -144,7 +149,13 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
       inst.ICOO.DT = static_cast<std::int32_t>(a->dt);
       inst.ICOO.FTOP = a->ftop;
       inst.ICOO.DF = a->df;
-      if (!CREATEVMOD(st, inst, a->name, [&](TMH& mh) { applyEdits(a->edits, profile, mh); })) return false;
+      bool thresholdsGiven = !a->edits.profile.empty();
+      for (const auto& set : a->edits.sets)
+        thresholdsGiven = thresholdsGiven || set.rfind("THP=", 0) == 0 || set.rfind("THN=", 0) == 0;
+      const bool fromCall = a->levels.empty() ? !thresholdsGiven : a->levels == "call";
+      if (!CREATEVMOD(st, inst, a->name, [&](TMH& mh) { applyEdits(a->edits, profile, mh); },
+                      fromCall ? TerminalLevels::FromTheCall : TerminalLevels::Absolute))
+        return false;
       TTERMINAL t;
       if (!READTERMINAL(st, changeExtension(a->name, ".trm"), "FLC", t)) return false;
       printCounts(t.NAME, t);

@@ -5,6 +5,7 @@
 #include "files/object_files.h"
 #include "spectral/matrix.h"
 #include "state/app_state.h"
+#include "terminals/call_levels.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_model.h"
 #include "util/files.h"
@@ -65,7 +66,7 @@ bool SAVETIDYNACAST(AppState& st, const std::string& path, const TTERMINAL& t) {
 bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name) { return CREATEVMOD(st, inst, name, {}); }
 
 bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
-                const std::function<void(TMH&)>& adjustHeader) {
+                const std::function<void(TMH&)>& adjustHeader, TerminalLevels levels) {
   if (!st.GCUE) return false;
   const TCH& ch = st.GCUE->CH;
   const Geometry& g = st.geometry;
@@ -91,6 +92,14 @@ bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
   // matrix cannot be computed (the recording ends before it) writes nothing.
   DERIVETMATFA(st, m);
   if (m.MA.empty()) return false;
+  if (levels == TerminalLevels::FromTheCall) {
+    const CallLevels l = levelsFromTheCall(m.MA, m.MH, m.CH);
+    if (l.THP > l.THN) {
+      m.MH.THP = l.THP;
+      m.MH.THN = l.THN;
+      st.ui().message(name + ": " + callLevelsLine(l));
+    }
+  }
   if (!SAVEMODASTIDYNA(st, name, m)) return false;
   TTERMINAL t;
   MODEL2TERMINAL(m, t);

@@ -55,10 +55,15 @@ bool SAVETIDYNACAST(AppState& st, const std::string& path, const TTERMINAL& t);
 // FTOP - DF), S one cell wider on every side, the matrix from GTFA. Does
 // nothing (false) when no visualization is open.
 bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name);
+// How a new terminal's "Minimum" and "Maximum" are set: as the header has
+// them, or from the call it is cut from (terminals/call_levels.h).
+enum class TerminalLevels { Absolute, FromTheCall };
 // The same, with adjustHeader applied to the new header after INITMH and
-// before the points are derived (what the model inspector does).
+// before the points are derived (what the model inspector does); with levels
+// from the call, THP and THN are then taken from the model's matrix and the
+// levels are reported.
 bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
-                const std::function<void(TMH&)>& adjustHeader);
+                const std::function<void(TMH&)>& adjustHeader, TerminalLevels levels = TerminalLevels::Absolute);
 
 // The statistics lines of the current model (empty without one). The
 // measurement of the model rectangle that precedes them in the editor comes

@@ -102,10 +102,23 @@ TEST_F(CliTerminal, CutWritesATerminalOfTheBox) {
     EXPECT_GT(stridula::le::getF64(bytes, at + 8), 40.0);
   }
 
-  // With the default "Minimum" of 70 dB this quiet field recording has no
-  // positive point, and the cut says so, naming its loudest cell against the
-  // "Minimum"; `terminal set` re-derives the points under a new header.
-  CliRun quiet = cut("quiet.trm");
+  // Without thresholds the levels come from the call: "Minimum" 10 dB below
+  // the box's loudest cell, "Maximum" 3 dB above its surroundings' median;
+  // the call's ridge becomes positive points.
+  CliRun fromCall = cut("call.trm");
+  ASSERT_EQ(fromCall.status, 0) << fromCall.err;
+  EXPECT_NE(fromCall.err.find("call.trm: Levels from the call: Minimum "), std::string::npos) << fromCall.err;
+  auto c = fields(runStridula(tmp, {"terminal", "info", "call.trm", "--project", srp}).out);
+  EXPECT_GT(std::stoi(c["PP"]), 0);
+  EXPECT_GT(std::stoi(c["NP"]), 0);
+  EXPECT_GT(std::stod(c["THP"]), std::stod(c["THN"]));
+  EXPECT_EQ(fromCall.err.find("No positive points"), std::string::npos);
+
+  // With the absolute default "Minimum" of 70 dB this quiet field recording
+  // has no positive point, and the cut says so, naming its loudest cell
+  // against the "Minimum"; `terminal set` re-derives the points under a new
+  // header.
+  CliRun quiet = cut("quiet.trm", {"--levels", "absolute"});
   ASSERT_EQ(quiet.status, 0);
   EXPECT_EQ(fields(runStridula(tmp, {"terminal", "info", "quiet.trm", "--project", srp}).out)["PP"], "0");
   EXPECT_NE(

@@ -2,6 +2,8 @@
 // files, which must give the same results and tables on any number of workers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "call_fixtures.h"
@@ -141,6 +143,40 @@ TEST_F(BatchFixture, AutomaticModeWritesOneTablePerFileWhateverTheWorkers) {
   EXPECT_TRUE(tables[0].count("night2/rec3.csv"));
   EXPECT_EQ(tables[0], tables[1]);
   EXPECT_EQ(job.progress().figures().itemsFound, 8);
+  // each file's count is logged, the one without calls too
+  const auto logged = [&](const std::string& line) {
+    return std::count(ui.messages.begin(), ui.messages.end(), line) == 2;  // once per run
+  };
+  EXPECT_TRUE(logged("night1\\rec0.wav: 2 items found"));
+  EXPECT_TRUE(logged("night2\\rec4.wav: 0 items found"));
+}
+
+// A terminal without positive points, and one that compares negative points
+// without having any, can find nothing: the scan leaves them out and says why,
+// and the others' hits are those of a scan without them.
+TEST_F(BatchFixture, TerminalsThatCannotMatchAreLeftOutWithTheReason) {
+  TTERMINAL call;
+  ASSERT_TRUE(READTERMINAL(st, "crickets\\call.trm", "FLC", call));
+  EXPECT_FALSE(cannotMatch(call).has_value());
+  TTERMINAL mute = call, flat = call;
+  mute.PPA.clear();
+  mute.MH.PP = 0;
+  ASSERT_TRUE(WRITETERMINAL(st, "crickets\\mute.trm", mute));
+  flat.NPA.clear();
+  flat.MH.NP = 0;
+  flat.MH.BGND = 1;
+  ASSERT_TRUE(WRITETERMINAL(st, "crickets\\flat.trm", flat));
+  st.jobs = 1;
+  const TISQ alone = SCANFILESTIL(st, job, {"crickets\\call.trm"}, waves);
+  ui.messages.clear();
+  const TISQ mixed = SCANFILESTIL(st, job, {"crickets\\mute.trm", "crickets\\call.trm", "crickets\\flat.trm"}, waves);
+  ASSERT_EQ(mixed.size(), alone.size());
+  for (std::size_t i = 0; i < mixed.size(); ++i) EXPECT_EQ(mixed[i].ICOO, alone[i].ICOO);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[0].rfind("crickets\\mute.trm is left out of the scan: it has no positive points", 0), 0u)
+      << ui.messages[0];
+  EXPECT_NE(ui.messages[1].find("crickets\\flat.trm is left out of the scan"), std::string::npos);
+  EXPECT_NE(ui.messages[1].find("no negative points"), std::string::npos);
 }
 
 TEST_F(BatchFixture, StopEndsTheBatchAfterTheCurrentFile) {
