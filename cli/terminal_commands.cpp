@@ -153,8 +153,9 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
       for (const auto& set : a->edits.sets)
         thresholdsGiven = thresholdsGiven || set.rfind("THP=", 0) == 0 || set.rfind("THN=", 0) == 0;
       const bool fromCall = a->levels.empty() ? !thresholdsGiven : a->levels == "call";
-      if (!CREATEVMOD(st, inst, a->name, [&](TMH& mh) { applyEdits(a->edits, profile, mh); },
-                      fromCall ? TerminalLevels::FromTheCall : TerminalLevels::Absolute))
+      if (!CREATEVMOD(
+              st, inst, a->name, [&](TMH& mh) { applyEdits(a->edits, profile, mh); },
+              fromCall ? TerminalLevels::FromTheCall : TerminalLevels::Absolute))
         return false;
       TTERMINAL t;
       if (!READTERMINAL(st, changeExtension(a->name, ".trm"), "FLC", t)) return false;

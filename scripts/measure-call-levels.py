@@ -12,7 +12,9 @@ Cases: the bundled labelled bird recording (two classes) and generated
 recordings with planted calls (a rising sweep, a tone pulse train, a noisy
 click) at three levels over three backgrounds (silence, noise, a chorus).
 
-Usage: scripts/measure-call-levels.py BUILD_DIR   (e.g. build/bench)
+Usage: scripts/measure-call-levels.py BUILD_DIR [LEVELS...]   (e.g. build/bench call;
+LEVELS: "absolute", "call", both by default; CUT_SETS="FIELD=VALUE ..." adds
+header fields to every cut, e.g. CUT_SETS="BGND=0 PRCTH=0.1")
 """
 import math, os, random, shutil, struct, subprocess, sys, tempfile, wave
 
@@ -104,7 +106,8 @@ def case(project, srp, audio_rel, sps, labels, cls, levels, tag):
     name = f"{tag}_{levels}.trm"
     cut = run("terminal", "cut", "--project", srp, "--audio", audio_rel, "--t1", str(int(first[0] * sps)),
               "--dt", str(max(1, int((first[1] - first[0]) * sps))), "--ftop", str(first[3]),
-              "--df", str(first[3] - first[2]), "--name", name, "--levels", levels)
+              "--df", str(first[3] - first[2]), "--name", name, "--levels", levels,
+              *[a for kv in os.environ.get("CUT_SETS", "").split() for a in ("--set", kv)])
     if cut.returncode != 0:
         return None
     table = f"{tag}_{levels}.csv"
@@ -142,7 +145,7 @@ def main():
         print(f"{'case':32} {'levels':8} {'hits':>5} {'calls':>5} {'prec':>5} {'rec':>5} {'F1':>5}")
         totals = {}
         for tag, rel, sps, labels, cls in rows:
-            for levels in ("absolute", "call"):
+            for levels in sys.argv[2:] or ("absolute", "call"):
                 s = case(project, srp, rel, sps, labels, cls, levels, tag.replace(" ", "_"))
                 if s is None:
                     print(f"{tag:32} {levels:8} cut failed")

@@ -2,15 +2,15 @@
 // Thresholds of a terminal taken from the call it is cut from, so that a
 // terminal finds its call without the user tuning absolute levels first:
 // "Minimum" (THP) a little below the loudest cell of the model rectangle M,
-// so the call's ridge becomes positive points, and "Maximum" (THN) halfway
-// between THP and the median cell of the environment S (M included: points
-// are taken from M, and a box cut around a call is mostly background), at
-// least a step above that median, so the quiet cells beside the ridge become
-// negative points.
+// so the call's ridge becomes positive points; "Maximum" (THN) just above the
+// quietest quarter of the cells beside the ridge (cells of M at most THP
+// within the point radius XRADIUS/YRADIUS of a ridge cell), so those become
+// negative points whatever the background is: silence, noise or a chorus.
 //
 // Levels are in the matrix's own units; the steps below are fractions of the
-// scale's full value (CH2DU: 140 on the dB scale), so on the dB scale THP is
-// 10 dB below the peak and THN at least 3 dB above the median background.
+// scale's full value (CH2DU: 140 on the dB scale): on the dB scale THP is
+// 10 dB below the peak, THN 0.5 dB above that quarter's level and at least
+// 3 dB below THP.
 #include <cstdint>
 #include <string>
 
@@ -19,21 +19,21 @@
 namespace stridula {
 
 inline constexpr double kMinimumBelowPeak = 10.0 / 140.0;
-inline constexpr double kMaximumAboveBackground = 3.0 / 140.0;
+inline constexpr double kMaximumAboveQuarter = 0.5 / 140.0;
+inline constexpr double kMaximumBelowMinimum = 3.0 / 140.0;
 
 struct CallLevels {
   double THP = 0, THN = 0;
-  double peak = 0, background = 0;  // loudest cell of M, median cell of S
+  double peak = 0, background = 0;  // loudest cell of M; the quarter level beside the ridge
 };
 
-// The levels of the model rectangle and its environment in ma ([column][bin],
-// the model's matrix) for the rectangles of mh: THP = peak - the step, THN =
-// max(median + the step, (median + THP) / 2), kept a step below THP. Cells outside ma are
-// ignored. All zero for an M without cells.
+// The levels of the model rectangle M of mh in ma ([column][bin], the
+// model's matrix), as above. Cells outside ma are ignored. All zero for an M
+// without cells; without cells beside the ridge THN is THP less 3 dB.
 CallLevels levelsFromTheCall(const TSINGLEAA& ma, const TMH& mh, const TCH& ch);
 
-// A report line: "Levels from the call: Minimum X (peak P - D), Maximum Y
-// (background B + E)" with two decimals.
+// The report line: "Levels from the call: Minimum X (peak P), Maximum Y
+// (quietest quarter beside the ridge Q)", two decimals.
 std::string callLevelsLine(const CallLevels& l);
 
 }  // namespace stridula

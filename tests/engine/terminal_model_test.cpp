@@ -15,6 +15,7 @@
 #include "scripted_ui.h"
 #include "state/app_state.h"
 #include "temp_dir.h"
+#include "terminals/call_levels.h"
 #include "terminals/terminal_commands.h"
 #include "terminals/terminal_lifecycle.h"
 #include "view/channel_ops.h"
@@ -96,6 +97,44 @@ TEST(TerminalModel, InitmhDefaultsFollowScaleModeAndBand) {
     EXPECT_EQ(mh.SMOOTH, 3);
     EXPECT_DOUBLE_EQ(mh.PRCTH, 0.25);
   }
+}
+
+// Levels from the call on the dB scale (full value 140): "Minimum" 10 dB
+// below the loudest cell of M; "Maximum" 0.5 dB above the quietest quarter of
+// the cells beside the ridge, at least 3 dB below "Minimum". The points
+// derived with them: the ridge positive, that quarter negative.
+TEST(TerminalModel, LevelsFromTheCall) {
+  TCH ch;
+  ch.LILO = 3;
+  ASSERT_EQ(CH2DU(ch), 140.0);
+  // 10 x 8 matrix, M's interior columns 1..8 and bins 1..6: a ridge of 80 dB
+  // on bin 3, bins 2 and 4 at 60 dB beside it, the rest 20 dB (bins 1, 5 are
+  // beside it too: radius 2).
+  TTERMINAL t = boxed(10, 8);
+  t.MH.XRADIUS = t.MH.YRADIUS = 2;
+  TSINGLEAA a = filled(10, 8, 20);
+  for (int x = 1; x <= 8; ++x) {
+    a[x][3] = 80;
+    a[x][2] = a[x][4] = 60;
+  }
+  const CallLevels l = levelsFromTheCall(a, t.MH, ch);
+  EXPECT_DOUBLE_EQ(l.peak, 80);
+  EXPECT_DOUBLE_EQ(l.THP, 70);
+  EXPECT_DOUBLE_EQ(l.background, 20);  // beside: bins 2, 4 at 60 and 1, 5 at 20 (bin 6 is out of reach)
+  EXPECT_DOUBLE_EQ(l.THN, 20.5);
+  t.MH.THP = l.THP;
+  t.MH.THN = l.THN;
+  SINGLEAA2TERMINAL(a, t);
+  EXPECT_EQ(t.MH.PP, 8);
+  EXPECT_GT(t.MH.NP, 0);
+  for (const TPF& p : t.NPA) EXPECT_EQ(p.Z, 20);
+
+  // nothing beside a ridge that fills M: "Maximum" 3 dB below "Minimum"
+  const CallLevels full = levelsFromTheCall(filled(10, 8, 50), t.MH, ch);
+  EXPECT_DOUBLE_EQ(full.THP, 40);
+  EXPECT_DOUBLE_EQ(full.THN, 37);
+  // an M outside the matrix: nothing
+  EXPECT_EQ(levelsFromTheCall(filled(1, 1, 50), t.MH, ch).THP, 0);
 }
 
 TEST(TerminalModel, PointsFromAMatrixByThresholds) {
