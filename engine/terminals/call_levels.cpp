@@ -10,6 +10,11 @@
 
 namespace stridula {
 
+void setCallDetection(TMH& mh) {
+  mh.BGND = 0;
+  mh.PRCTH = kCallThreshold;
+}
+
 CallLevels levelsFromTheCall(const TSINGLEAA& ma, const TMH& mh, const TCH& ch) {
   CallLevels l;
   // the cells of M that lie in the matrix

@@ -27,6 +27,13 @@ struct CallLevels {
   double peak = 0, background = 0;  // loudest cell of M; the quarter level beside the ridge
 };
 
+// The detection settings that go with levels from the call: "Signatures"
+// "Positive" (BGND 0) and "Threshold" (PRCTH) 0.1. Negative points are still
+// derived and serve a user who turns "Postive & Negative" on; measured on
+// calls in noise, they made every call but the one cut miss.
+inline constexpr double kCallThreshold = 0.1;
+void setCallDetection(TMH& mh);
+
 // The levels of the model rectangle M of mh in ma ([column][bin], the
 // model's matrix), as above. Cells outside ma are ignored. All zero for an M
 // without cells; without cells beside the ridge THN is THP less 3 dB.

@@ -72,6 +72,7 @@ bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
   const Geometry& g = st.geometry;
   TMODEL m;
   INITMH(m.MH, ch, g);
+  if (levels == TerminalLevels::FromTheCall) setCallDetection(m.MH);
   if (adjustHeader) adjustHeader(m.MH);
   m.CH = ch;
   m.NAME = name;

@@ -60,8 +60,9 @@ bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name);
 enum class TerminalLevels { Absolute, FromTheCall };
 // The same, with adjustHeader applied to the new header after INITMH and
 // before the points are derived (what the model inspector does); with levels
-// from the call, THP and THN are then taken from the model's matrix and the
-// levels are reported.
+// from the call, the header first takes the detection settings that go with
+// them (setCallDetection, which adjustHeader may change), THP and THN are
+// then taken from the model's matrix and the levels are reported.
 bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
                 const std::function<void(TMH&)>& adjustHeader, TerminalLevels levels = TerminalLevels::Absolute);
 
