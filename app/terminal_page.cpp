@@ -20,11 +20,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "analytics/measurement_readout.h"
 #include "coords/coords.h"
 #include "files/profiles.h"
 #include "page_frame.h"
 #include "render/drawing.h"
 #include "render/instance_drawing.h"
+#include "render/measurement_markers.h"
 #include "render/visualization_display.h"
 #include "state/dialog_presets.h"
 #include "terminals/model_building.h"
@@ -165,7 +167,7 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
   };
   hooks_.showStatistics = [this](const std::vector<std::string>& lines) {
     QStringList l;
-    for (const auto& s : lines) l << QString::fromStdString(s);
+    for (const auto& s : modelMemoLines(st_, lines)) l << QString::fromStdString(s);
     memo_->setPlainText(l.join('\n'));
   };
   hooks_.drawEmpty = [this](const TCH& placeholder) { drawEmpty(placeholder); };
@@ -222,8 +224,16 @@ void TerminalPage::drawModel(const TMODEL& shown, bool quick) {
   if (!st_.GTMA || st_.GTMA.get() != &shown) return;
   render::composeModelPicture(ilu_, *st_.GTMA, highlight_->isChecked(), distanceGraph_, st_.options(), st_.geometry,
                               st_.ui());
+  drawMarkers();
   if (!quick) editor_.RESETEC();
   showPicture();
+}
+
+void TerminalPage::drawMarkers() {
+  const render::MarkerSwitches sw = render::markerSwitchesFrom(st_.options());
+  if (!st_.GTMA || !sw.shown) return;
+  render::DRAWMES(measureModel(st_, *st_.GTMA), ilu_.IBMP, st_.GTMA->CH, st_.geometry, sw);
+  render::ILUIBMP2SCREEN(ilu_, st_.GTMA->CH, st_.geometry, render::viewOptionsFrom(st_.options()));
 }
 
 void TerminalPage::drawEmpty(const TCH& placeholder) {
@@ -266,6 +276,7 @@ void TerminalPage::showDistances() {
   distanceGraph_ = graph;
   ilu_.GBMP = graph;
   render::ILUALL2IBMP(ilu_, st_.GTMA->CH, st_.geometry, render::viewOptionsFrom(st_.options()));
+  drawMarkers();
   showPicture();
   vis_.setDistanceGraph(graph);
 }

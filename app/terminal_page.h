@@ -81,6 +81,8 @@ class TerminalPage : public QWidget {
 
  private:
   void drawModel(const TMODEL& model, bool quick);
+  // The markers of the model's measurement over its picture ("Show Markers").
+  void drawMarkers();
   void drawEmpty(const TCH& placeholder);
   void showPicture();
   void scanVisualization();

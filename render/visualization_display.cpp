@@ -6,12 +6,14 @@
 #include <mutex>
 #include <thread>
 
+#include "analytics/measurement_readout.h"
 #include "audio/wave_access.h"
 #include "coords/coords.h"
 #include "drawing.h"
 #include "files/object_files.h"
 #include "files/profiles.h"
 #include "instance_drawing.h"
+#include "measurement_markers.h"
 #include "predicate_drawing.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -328,9 +330,11 @@ void VisualizationDisplay::showMatrix(const TCH& ch, int graph) {
   ilu_.VPALETTE = GENPALETTE(ch.ECP);
   shown_ = ch;
   ILUALL2IBMP(ilu_, ch, st_.geometry, options());
-  drawInstances(ch);
+  measurement_.reset();
+  if (!st_.GTFA.empty()) measurement_ = measureView(st_, ch, st_.GTFA, st_.GCUE ? st_.GCUE->NAME : std::string());
+  drawOverlays(ch);
   PLOTNIMGS(ilu_, ch, st_.geometry);
-  if (measurementShown && !st_.GTFA.empty()) measurementShown(measurementLines(ch));
+  if (measurementShown && measurement_) measurementShown(SHOWMES(*measurement_, ch));
   if (pictureChanged) pictureChanged();
 }
 
@@ -347,8 +351,10 @@ bool VisualizationDisplay::setGeometry(const Geometry& g) {
   return true;
 }
 
-void VisualizationDisplay::drawInstances(const TCH& ch) {
-  if (st_.TISR.empty() && st_.PISR.empty() && !jumpedTo_) return;
+void VisualizationDisplay::drawOverlays(const TCH& ch) {
+  const MarkerSwitches markers = markerSwitchesFrom(st_.options());
+  const bool withMarkers = measurement_ && markers.shown;
+  if (st_.TISR.empty() && st_.PISR.empty() && !jumpedTo_ && !withMarkers) return;
   if (!st_.PISR.empty())
     DRAWPISR(st_, st_.PISR, ilu_.IBMP, ch, st_.geometry,
              predicateSwitchesFrom(st_.options(), highlightHits, projectHits));
@@ -367,6 +373,7 @@ void VisualizationDisplay::drawInstances(const TCH& ch) {
     style.lists = sw.lists;
     DRAWTINSTANCE(*jumpedTo_, terminals.get(jumpedTo_->TRMNAME), ilu_.IBMP, ch, st_.geometry, style, st_.ui());
   }
+  if (withMarkers) DRAWMES(*measurement_, ilu_.IBMP, ch, st_.geometry, markers);
   render::ILUIBMP2SCREEN(ilu_, ch, st_.geometry, options());
 }
 
@@ -418,6 +425,7 @@ void VisualizationDisplay::CLOSECUE() {
   st_.GTFA.clear();
   st_.GTEA.clear();
   haveLast_ = false;
+  measurement_.reset();
   mapped_.reset();
   mappedPath_.clear();
   if (wasOpen && openChanged) openChanged(false);
@@ -434,39 +442,13 @@ void VisualizationDisplay::showEmpty() {
 
 void VisualizationDisplay::ILUALL2SCREEN() {
   ILUALL2IBMP(ilu_, shown_, st_.geometry, options());
-  if (st_.GCUE) drawInstances(shown_);
+  if (st_.GCUE) drawOverlays(shown_);
   if (pictureChanged) pictureChanged();
 }
 
 void VisualizationDisplay::ILUIBMP2SCREEN() {
   render::ILUIBMP2SCREEN(ilu_, shown_, st_.geometry, options());
   if (pictureChanged) pictureChanged();
-}
-
-std::vector<std::string> VisualizationDisplay::measurementLines(const TCH& ch) const {
-  const auto& wh = ch.WH;
-  const bool freq = ch.MODE.str() != "TEA";
-  const double lengthMs = T2MS(ch.DT, wh.SPS);
-  std::string encoding = wh.FORMATCODE == 3 && wh.BPS == 32 ? "32 Bit IEEE Float"
-                         : wh.BPS == 16                     ? "16 Bit PCM"
-                         : wh.BPS == 24                     ? "24 Bit PCM"
-                                                            : "32 bit PCM";
-  std::vector<std::string> l;
-  l.push_back("Item: " + (st_.GCUE ? st_.GCUE->NAME : std::string()));
-  l.push_back("Audio file: " + ch.ROOT.str());
-  l.push_back("Length (s): " + FORMATR2(T2S(wh.DCSIZE, wh.SPS)));
-  l.push_back("Sample-rate: " + std::to_string(wh.SPS));
-  l.push_back(encoding);
-  l.push_back("");
-  l.push_back("Center (ms): " + FORMATR2(T2MSD(static_cast<double>(ch.T1) + ch.DT / 2.0, wh.SPS)));
-  if (freq) l.push_back("Center (Hz): " + FORMATR2((ch.F1 + ch.F2) / 2));
-  l.push_back("");
-  l.push_back("Length (ms): " + FORMATR2(lengthMs));
-  l.push_back("Length (s): " + FORMATR2(lengthMs / 1000));
-  l.push_back("Length (min): " + FORMATR2(lengthMs / 60000));
-  l.push_back("Length (h): " + FORMATR2(lengthMs / 3600000));
-  if (freq) l.push_back("Bandw. (Hz): " + FORMATR2(ch.DF));
-  return l;
 }
 
 }  // namespace stridula::render

@@ -114,6 +114,10 @@ class VisualizationDisplay {
   // once, without waiting for the event loop. Nothing when none is computing.
   void waitForPicture();
 
+  // The measurement of the whole view shown last (step 8 of SHOWCUE): what
+  // the memo lists and the markers show. None while no view is shown.
+  const std::optional<TMES>& measurement() const { return measurement_; }
+
   // Number of matrices computed and taken over into GTFA so far (FGENA calls
   // whose matrix was superseded before it arrived are not counted).
   int computations() const { return computations_; }
@@ -142,9 +146,9 @@ class VisualizationDisplay {
   void takeOver(Result& r);
   // Steps 4 and 6 to 9 of the pipeline with the matrix in GTFA/GTEA.
   void showMatrix(const TCH& ch, int graph);
-  std::vector<std::string> measurementLines(const TCH& ch) const;
-  // DRAWTISR over the composed picture, and the instance of a jump.
-  void drawInstances(const TCH& ch);
+  // Over the composed picture: DRAWTISR, the instance of a jump and the
+  // markers of the measurement (DRAWMES).
+  void drawOverlays(const TCH& ch);
 
   AppState& st_;
   LayerSet ilu_;
@@ -152,6 +156,7 @@ class VisualizationDisplay {
   TCH last_;
   bool haveLast_ = false;
   std::optional<TTINST> jumpedTo_;  // drawn over the view after GOTOTI
+  std::optional<TMES> measurement_;
   QImage distances_;
   int computations_ = 0;
   SpectralContext ctx_;

@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   xvfb xauth
   clang-format
+  gnuplot-nox
   clang libclang-rt-14-dev
 )
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders screenshots of the real windows (welcome window, help window, main
-# window with a spectrogram, its Properties tab, two wizards, the Options
-# window) under a virtual X server.
+# window with a spectrogram, its Properties tab, the memo and markers of a
+# measured call, the editors, two wizards, the Options window) under a virtual
+# X server, and copies an analysis' scatter plot and, when gnuplot is
+# installed, two of its gnuplot pictures beside them.
 # Usage: scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]   (defaults: build/test, BUILD_DIR/screenshots)
 # The pictures stay outside the repository's tracked files.
 set -euo pipefail

@@ -5,9 +5,13 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +22,7 @@
 #include "annotations_window.h"
 #include "batch/all_commands.h"
 #include "channel_properties.h"
+#include "command_runner.h"
 #include "demo/demo_project.h"
 #include "file_tree.h"
 #include "gui_ui.h"
@@ -132,6 +137,56 @@ int main(int argc, char** argv) {
       st.TISR = kept;
       w.visualizationPage()->display().SHOWCUE();
       w.visualizationPage()->display().waitForPicture();
+    }
+  }
+
+  // one chirp in view: the memo lists its measurement, the markers show its
+  // peak, pitch row and extremes
+  if (!st.TISR.empty() && st.GCUE) {
+    const TTINST hit = *std::min_element(st.TISR.begin(), st.TISR.end(),
+                                         [](const TTINST& a, const TTINST& b) { return a.ICOO.T1 < b.ICOO.T1; });
+    const TISQ kept = st.TISR;
+    const TCH before = st.GCUE->CH;
+    st.TISR.clear();
+    st.GCUE->CH.T1 = std::max<std::int64_t>(0, std::int64_t{hit.ICOO.T1} - hit.ICOO.DT);
+    st.GCUE->CH.DT = 3 * hit.ICOO.DT;
+    w.visualizationPage()->display().SHOWCUE();
+    w.visualizationPage()->display().waitForPicture();
+    QTest::qWait(200);
+    w.grab().save(out + "/main-window-measurement.png");
+    w.visualizationPage()->memo()->grab().save(out + "/measurement-memo.png");
+    st.TISR = kept;
+    st.GCUE->CH = before;
+    w.visualizationPage()->display().SHOWCUE();
+    w.visualizationPage()->display().waitForPicture();
+  }
+
+  // an analysis of the demo table: one scatter plot, and gnuplot's pictures
+  // of its distributions when gnuplot is installed
+  {
+    const SettingsTable all{{"Basic measurements", "TRUE", {}},
+                            {"Time distributions", "TRUE", {}},
+                            {"Standard distributions", "TRUE", {}},
+                            {"Scatter plots", "TRUE", {}}};
+    w.runCommand("Analyze Terminal-Annotations", CommandInput{{"Soundscapes.csv"}, {}, all});
+    w.runner().wait();
+    QCoreApplication::processEvents();
+    const QString results = QString::fromStdString(st.GPR.EXPORTDIR.str()) + "Terminal-Annotations-Analytics/";
+    QFile::remove(out + "/scatter-plot.png");
+    QFile::copy(results + "PeakLevel vs PeakFrequency.png", out + "/scatter-plot.png");
+    const QString gnuplot = QStandardPaths::findExecutable("gnuplot");
+    if (gnuplot.isEmpty()) std::fprintf(stderr, "gnuplot not found: no gnuplot pictures\n");
+    for (const char* script : {"histograms.gp", "activity.gp"}) {
+      if (gnuplot.isEmpty()) break;
+      QProcess run;
+      run.setWorkingDirectory(results + "GnuPlot");
+      run.start(gnuplot, {script});
+      run.waitForFinished(60000);
+    }
+    for (const auto& [from, to] : {std::pair{"Peak frequency (Hz) histogram.png", "gnuplot-histogram.png"},
+                                   std::pair{"Activity per hour.png", "gnuplot-activity.png"}}) {
+      QFile::remove(out + "/" + to);
+      QFile::copy(results + from, out + "/" + to);
     }
   }
 

@@ -7,6 +7,7 @@
 
 #include "core/record_layout.h"
 #include "files/profiles.h"
+#include "project/gnuplot_scripts.h"
 #include "util/files.h"
 #include "util/numformat.h"
 #include "util/paths.h"
@@ -102,6 +103,14 @@ bool writeDefaultSettings(const std::string& folder, const Geometry& g, bool ove
   std::uint8_t pbytes[layout::kTPHSize];
   layout::encode(defaultPredicateProfile(), pbytes);
   ok = writeBytes(joinPath(folder, "Default.prdp"), pbytes, overwrite) && ok;
+
+  const std::string plots = joinPath(folder, "GnuPlot");
+  ok = FORCEDIRECTORIES(plots) && ok;
+  for (const auto& [name, text] : shippedGnuplotScripts()) {
+    const std::string path = joinPath(plots, name);
+    if (overwrite || !FILEEXISTS(path))
+      ok = replaceFile(path, std::vector<std::uint8_t>(text.begin(), text.end())) && ok;
+  }
   return ok;
 }
 

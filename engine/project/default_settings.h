@@ -1,6 +1,7 @@
 #pragma once
-// The application's default Settings folder: the palettes, "Init.visp" and a
-// default terminal and predicate profile. It ships beside the executables and is
+// The application's default Settings folder: the palettes, "Init.visp", a
+// default terminal and predicate profile, and the gnuplot scripts ("GnuPlot/",
+// project/gnuplot_scripts.h) that every analysis copies beside its results. It ships beside the executables and is
 // copied into every new project.
 #include <string>
 #include <utility>

@@ -210,6 +210,9 @@ class MainWindowTest : public QObject {
   }
 
   void openProjectAndRecording() {
+    // The pictures are compared with the matrix cell by cell: no measurement
+    // markers over them (measurement_readout_test checks those).
+    QVERIFY(st_->options().set("CBMark", "FALSE"));
     w_->resize(1600, 900);
     QCoreApplication::processEvents();
     page()->fitPictureToArea();

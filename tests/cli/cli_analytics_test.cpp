@@ -33,7 +33,7 @@ TEST(CliAnalytics, AnalysesOfTheDemoProject) {
             "Number of merged,Positive points,Neutral points,Negative points");
   EXPECT_EQ((*basic)[1].substr(0, 50), "Crickets\\Chirp.trm,Soundscapes\\Meadow Crickets.wav");
   const auto files = filesBelow(exported + "Terminals");
-  EXPECT_EQ(files.size(), 7u + 1u + 2u * 12u);  // distributions, basic, scatter BMP and PNG
+  EXPECT_EQ(files.size(), 7u + 1u + 2u * 12u + 4u);  // distributions, basic, scatter BMP and PNG, GnuPlot/
   const std::string bmp = readFileBytes(exported + "Terminals/Length vs PeakFrequency.bmp");
   ASSERT_GT(bmp.size(), 54u);
   EXPECT_EQ(bmp.substr(0, 2), "BM");

@@ -347,7 +347,7 @@ TEST_F(CallsProject, AnalysisCommandsWriteOneRowPerItem) {
   EXPECT_EQ((*rows)[2].substr((*rows)[2].size() - 8), ",0,0,0,0");
   ASSERT_EQ(painted.size(), 12u);
   EXPECT_EQ(painted[0], "Bandwidth vs TopFrequency.bmp 2");
-  EXPECT_EQ(filesBelow(st.GPR.EXPORTDIR.str() + "T").size(), 10u);  // 7 distributions, 2 time, basic
+  EXPECT_EQ(filesBelow(st.GPR.EXPORTDIR.str() + "T").size(), 14u);  // 7 distributions, 2 time, basic, 4 GnuPlot/
   EXPECT_NE(std::find(ui.messages.begin(), ui.messages.end(), "File read error! missing.trm"), ui.messages.end());
 
   // The scan's table: one row per instance.

@@ -50,8 +50,9 @@ TEST_F(ProjectFixture, CreateMakesLayoutFileAndDefaults) {
   EXPECT_EQ(st.GPR.SPS, 96000);
   EXPECT_EQ(st.GPR.OFFSET, 0);
   // The default settings arrive in the project's own Settings folder.
-  for (const char* f : {"Init.visp", "Default.trmp", "Default.prdp", "Default.colp", "Black and White.colp",
-                        "csettings.inf", "Manual Annotations Names.tab"})
+  for (const char* f :
+       {"Init.visp", "Default.trmp", "Default.prdp", "Default.colp", "Black and White.colp", "csettings.inf",
+        "Manual Annotations Names.tab", "GnuPlot/histograms.gp", "GnuPlot/activity.gp", "GnuPlot/spl.gp"})
     EXPECT_TRUE(fs::is_regular_file(root + "Settings/" + f)) << f;
   EXPECT_EQ(stridula::testing::readFileBytes(root + "Settings/csettings.inf"), "\r\n\r\n\r\n");
   auto keys = readTextLines(root + "Settings/Manual Annotations Names.tab");
