@@ -29,6 +29,7 @@
 #include "render/measurement_markers.h"
 #include "render/visualization_display.h"
 #include "state/dialog_presets.h"
+#include "terminals/call_levels.h"
 #include "terminals/model_building.h"
 #include "terminals/scan_screen.h"
 #include "terminals/terminal_model.h"
@@ -403,7 +404,17 @@ void TerminalPage::openProfile() {
   const std::string rel = path->rfind(set, 0) == 0 ? path->substr(set.size()) : *path;
   if (rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".trmp") == 0) {
     TMH p;
-    if (READMODP(st_, rel, p) == ProfileRead::Read) MODP2MH(p, st_.GTMA->MH);
+    TerminalLevels levels = TerminalLevels::Absolute;
+    if (READMODP(st_, rel, p, &levels) == ProfileRead::Read) {
+      MODP2MH(p, st_.GTMA->MH);
+      if (levels == TerminalLevels::FromTheCall) {
+        const CallLevels l = levelsFromTheCall(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH);
+        if (l.THP > l.THN) {
+          st_.GTMA->MH.THP = l.THP;
+          st_.GTMA->MH.THN = l.THN;
+        }
+      }
+    }
   } else {
     TCH p;
     READCUEP(st_, rel, p);

@@ -28,6 +28,7 @@ namespace {
 struct HeaderEdits {
   std::string profile;
   std::vector<std::string> sets;
+  mutable TerminalLevels profileLevels = TerminalLevels::Absolute;  // of the profile, once read
 };
 
 void addHeaderEditOptions(CLI::App* c, HeaderEdits& e) {
@@ -58,12 +59,17 @@ bool readProfile(AppState& st, CliUI& ui, const HeaderEdits& e, std::optional<TM
     return false;
   }
   profile.emplace();
-  READMODP(st, e.profile, *profile);
+  READMODP(st, e.profile, *profile, &e.profileLevels);
   return true;
 }
 
 void applyEdits(const HeaderEdits& e, const std::optional<TMH>& profile, TMH& mh) {
-  if (profile) MODP2MH(*profile, mh);
+  if (profile) {
+    // a profile whose levels come from the call leaves the levels to the call
+    const double thp = mh.THP, thn = mh.THN;
+    MODP2MH(*profile, mh);
+    if (e.profileLevels == TerminalLevels::FromTheCall) mh.THP = thp, mh.THN = thn;
+  }
   for (const auto& s : e.sets) {
     const auto eq = s.find('=');
     setProfileField(mh, s.substr(0, eq), s.substr(eq + 1));
@@ -101,8 +107,9 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
   addViewOptions(c, a->view, "Picture size WxH (default: the headless screen's)");
   addHeaderEditOptions(c, a->edits);
   c->add_option("--levels", a->levels,
-                "\"call\": Minimum and Maximum from the call's peak and its background; \"absolute\": as the header "
-                "has them (default: call, unless --profile or --set THP/THN gives them)")
+                "\"call\": Minimum and Maximum from the call (10 dB below its peak; just above the quietest quarter "
+                "beside its ridge), with Positive signatures and Threshold 0.1; \"absolute\": as the header has them "
+                "(default: call, unless a profile of absolute levels or --set THP/THN gives them)")
       ->check(CLI::IsMember({"call", "absolute"}));
   c->callback([&st, &ui, a, &status] {
     if (a->t1 + a->dt > std::numeric_limits<std::int32_t>::max())
@@ -149,7 +156,8 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
       inst.ICOO.DT = static_cast<std::int32_t>(a->dt);
       inst.ICOO.FTOP = a->ftop;
       inst.ICOO.DF = a->df;
-      bool thresholdsGiven = !a->edits.profile.empty();
+      // levels from the call unless a profile of absolute levels or THP/THN are given
+      bool thresholdsGiven = profile && a->edits.profileLevels == TerminalLevels::Absolute;
       for (const auto& set : a->edits.sets)
         thresholdsGiven = thresholdsGiven || set.rfind("THP=", 0) == 0 || set.rfind("THN=", 0) == 0;
       const bool fromCall = a->levels.empty() ? !thresholdsGiven : a->levels == "call";

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/le.h"
 #include "core/record_checks.h"
 #include "core/record_layout.h"
 #include "files/object_files.h"
@@ -121,17 +122,30 @@ ProfileRead READCUEP(AppState& st, const std::string& name, TCH& ch) {
   return r;
 }
 
-bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh) {
+std::vector<std::uint8_t> encodeTerminalProfile(const TMH& mh, TerminalLevels levels) {
   std::vector<std::uint8_t> bytes(layout::kTMHSize);
   layout::encode(mh, bytes);
-  return writeSetting(st, name, bytes);
+  if (levels == TerminalLevels::FromTheCall) {
+    bytes.resize(layout::kTMHSize + 4);
+    le::putI32(bytes, layout::kTMHSize, 1);
+  }
+  return bytes;
 }
 
-ProfileRead READMODP(AppState& st, const std::string& name, TMH& mh) {
+bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh, TerminalLevels levels) {
+  return writeSetting(st, name, encodeTerminalProfile(mh, levels));
+}
+
+ProfileRead READMODP(AppState& st, const std::string& name, TMH& mh, TerminalLevels* levels) {
   std::vector<std::uint8_t> bytes;
   TMH read;
   const ProfileRead r = checked(readSetting(st, name, layout::kTMHSize, bytes), bytes, read, terminalProfileProblem);
-  if (r == ProfileRead::Read) mh = read;
+  if (r != ProfileRead::Read) return r;
+  mh = read;
+  if (levels) {
+    const bool fromCall = bytes.size() >= layout::kTMHSize + 4 && le::getI32(bytes, layout::kTMHSize) == 1;
+    *levels = fromCall ? TerminalLevels::FromTheCall : TerminalLevels::Absolute;
+  }
   return r;
 }
 

@@ -5,6 +5,7 @@
 // Writers create missing folders and replace existing files; the profile
 // writers refuse (message, nothing written, false) a name that would leave the
 // settings folder. Readers of profiles and palettes are silent.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,18 @@ enum class ProfileRead { Missing, Unreadable, Read };
 
 bool WRITECUEP(AppState& st, const std::string& name, const TCH& ch);
 ProfileRead READCUEP(AppState& st, const std::string& name, TCH& ch);
-bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh);
-ProfileRead READMODP(AppState& st, const std::string& name, TMH& mh);
+// How a terminal profile sets "Minimum" and "Maximum" (its "Levels"): as it
+// holds them ("Absolute"), or from the call of the model it is applied to
+// ("From the call"). Stored as the int32 1 right after the header record; a
+// profile of the record's length alone is "Absolute", as every profile
+// written before the field was.
+enum class TerminalLevels { Absolute, FromTheCall };
+// The bytes of a terminal profile: the header record, and the field when the
+// levels come from the call.
+std::vector<std::uint8_t> encodeTerminalProfile(const TMH& mh, TerminalLevels levels);
+bool WRITEMODP(AppState& st, const std::string& name, const TMH& mh, TerminalLevels levels = TerminalLevels::Absolute);
+// levels (when given) is set when the profile was Read.
+ProfileRead READMODP(AppState& st, const std::string& name, TMH& mh, TerminalLevels* levels = nullptr);
 bool WRITEPREDP(AppState& st, const std::string& name, const TPH& ph);
 ProfileRead READPREDP(AppState& st, const std::string& name, TPH& ph);
 // "File read error! NAME" for a profile that exists but cannot be read; true

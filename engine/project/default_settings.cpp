@@ -1,13 +1,13 @@
 #include "project/default_settings.h"
 
-#include "terminals/terminal_model.h"
-
 #include <cmath>
 #include <fstream>
 
 #include "core/record_layout.h"
 #include "files/profiles.h"
 #include "project/gnuplot_scripts.h"
+#include "terminals/call_levels.h"
+#include "terminals/terminal_model.h"
 #include "util/files.h"
 #include "util/numformat.h"
 #include "util/paths.h"
@@ -16,10 +16,14 @@
 namespace stridula {
 namespace {
 
+bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, bool overwrite) {
+  if (!overwrite && FILEEXISTS(path)) return true;
+  return replaceFile(path, bytes);
+}
+
 template <std::size_t N>
 bool writeBytes(const std::string& path, const std::uint8_t (&bytes)[N], bool overwrite) {
-  if (!overwrite && FILEEXISTS(path)) return true;
-  return replaceFile(path, std::vector<std::uint8_t>(bytes, bytes + N));
+  return writeBytes(path, std::vector<std::uint8_t>(bytes, bytes + N), overwrite);
 }
 
 }  // namespace
@@ -68,6 +72,7 @@ TCH defaultVisualizationProfile(const Geometry& g) {
 TMH defaultTerminalProfile(const Geometry& g) {
   TMH mh;
   INITMH(mh, defaultVisualizationProfile(g), g);
+  setCallDetection(mh);  // its levels come from the call
   return mh;
 }
 
@@ -96,8 +101,8 @@ bool writeDefaultSettings(const std::string& folder, const Geometry& g, bool ove
   layout::encode(visp, vbytes);
   ok = writeBytes(joinPath(folder, "Init.visp"), vbytes, overwrite) && ok;
 
-  std::uint8_t tbytes[layout::kTMHSize];
-  layout::encode(defaultTerminalProfile(g), tbytes);
+  const std::vector<std::uint8_t> tbytes =
+      encodeTerminalProfile(defaultTerminalProfile(g), TerminalLevels::FromTheCall);
   ok = writeBytes(joinPath(folder, "Default.trmp"), tbytes, overwrite) && ok;
 
   std::uint8_t pbytes[layout::kTPHSize];

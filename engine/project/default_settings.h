@@ -20,8 +20,9 @@ const std::vector<std::pair<std::string, TECP>>& shippedPalettes();
 // recording over the whole band, with the default window, scale and palette,
 // sized for the picture geometry g.
 TCH defaultVisualizationProfile(const Geometry& g);
-// Header stored as "Default.trmp": the defaults of a new terminal cut from the
-// default visualization.
+// Header stored as "Default.trmp" (with its levels from the call): the
+// defaults of a new terminal cut from the default visualization, with the
+// detection settings that go with levels from the call.
 TMH defaultTerminalProfile(const Geometry& g);
 // Header stored as "Default.prdp".
 TPH defaultPredicateProfile();

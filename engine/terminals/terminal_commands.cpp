@@ -31,16 +31,22 @@ bool APPLYMODP(AppState& st, const std::vector<std::string>& terminals, const Se
   TCH cuep;
   TECP ecp;
   TMH modp;
+  TerminalLevels levels = TerminalLevels::Absolute;
   if (!visp.empty() && !profileUsable(st.ui(), READCUEP(st, visp, cuep), visp)) return false;
   const bool palette = !colp.empty() && READECP(st, colp, ecp);
-  if (!trmp.empty() && !profileUsable(st.ui(), READMODP(st, trmp, modp), trmp)) return false;
+  if (!trmp.empty() && !profileUsable(st.ui(), READMODP(st, trmp, modp, &levels), trmp)) return false;
 
   const bool change = !visp.empty() || palette || !trmp.empty();  // false for an unreadable palette alone
   std::size_t processed = 0;
   for (const auto& path : terminals) {
     TTERMINAL t;
     if (!FILEISTERMINAL(path) || !READTERMINAL(st, path, "FLC", t)) continue;
-    if (!trmp.empty()) MODP2MH(modp, t.MH);
+    if (!trmp.empty()) {
+      // a stored terminal keeps no matrix: levels from the call stay those it was cut with
+      const double thp = t.MH.THP, thn = t.MH.THN;
+      MODP2MH(modp, t.MH);
+      if (levels == TerminalLevels::FromTheCall) t.MH.THP = thp, t.MH.THN = thn;
+    }
     if (!visp.empty()) CUEP2CH(cuep, t.CH, true, st.geometry, st.ui());
     if (palette) t.CH.ECP = ecp;
     if (!change || SAVETIDYNACAST(st, path, t)) ++processed;

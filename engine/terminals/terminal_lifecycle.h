@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "files/profiles.h"
 
 namespace stridula {
 
@@ -55,9 +56,6 @@ bool SAVETIDYNACAST(AppState& st, const std::string& path, const TTERMINAL& t);
 // FTOP - DF), S one cell wider on every side, the matrix from GTFA. Does
 // nothing (false) when no visualization is open.
 bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name);
-// How a new terminal's "Minimum" and "Maximum" are set: as the header has
-// them, or from the call it is cut from (terminals/call_levels.h).
-enum class TerminalLevels { Absolute, FromTheCall };
 // The same, with adjustHeader applied to the new header after INITMH and
 // before the points are derived (what the model inspector does); with levels
 // from the call, the header first takes the detection settings that go with

@@ -113,6 +113,14 @@ TEST_F(CliTerminal, CutWritesATerminalOfTheBox) {
   EXPECT_GT(std::stoi(c["NP"]), 0);
   EXPECT_GT(std::stod(c["THP"]), std::stod(c["THN"]));
   EXPECT_EQ(fromCall.err.find("No positive points"), std::string::npos);
+  EXPECT_EQ(c["BGND"], "0");
+  EXPECT_EQ(c["PRCTH"], "0.1");
+  // the new project's "Default.trmp" has its levels from the call: applied to
+  // a stored terminal (no matrix), it leaves the terminal's own levels
+  ASSERT_EQ(runStridula(tmp, {"terminal", "set", "call.trm", "--project", srp, "--profile", "Default.trmp"}).status, 0);
+  auto d = fields(runStridula(tmp, {"terminal", "info", "call.trm", "--project", srp}).out);
+  EXPECT_EQ(d["THP"], c["THP"]);
+  EXPECT_EQ(d["THN"], c["THN"]);
 
   // With the absolute default "Minimum" of 70 dB this quiet field recording
   // has no positive point, and the cut says so, naming its loudest cell

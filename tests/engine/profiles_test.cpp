@@ -67,10 +67,19 @@ TEST_F(ProfilesTest, TerminalAndPredicateProfilesRoundTrip) {
   ASSERT_TRUE(WRITEMODP(st, "Default.trmp", mh));
   EXPECT_EQ(fs::file_size(setDir + "Default.trmp"), 152u);
   TMH mhBack;
-  READMODP(st, "Default.trmp", mhBack);
+  TerminalLevels levels = TerminalLevels::FromTheCall;
+  READMODP(st, "Default.trmp", mhBack, &levels);
   EXPECT_EQ(mhBack.NOM, 3);
   EXPECT_EQ(mhBack.PRCTH, 0.125);
   EXPECT_EQ(mhBack.DY, -4);
+  EXPECT_EQ(levels, TerminalLevels::Absolute);  // a profile of the record alone
+  // levels from the call: the record and one int32 1 after it
+  ASSERT_TRUE(WRITEMODP(st, "Call.trmp", mh, TerminalLevels::FromTheCall));
+  EXPECT_EQ(fs::file_size(setDir + "Call.trmp"), 156u);
+  TMH callBack;
+  ASSERT_EQ(READMODP(st, "Call.trmp", callBack, &levels), ProfileRead::Read);
+  EXPECT_EQ(levels, TerminalLevels::FromTheCall);
+  EXPECT_EQ(callBack.PRCTH, 0.125);
 
   ASSERT_TRUE(WRITEPREDP(st, "Default.prdp", TPH{5, 2, 0.75, 1}));
   EXPECT_EQ(fs::file_size(setDir + "Default.prdp"), 24u);
