@@ -1,0 +1,112 @@
+// "Evaluate Terminals": hits scored against reference tables by hand-counted
+// cases, and the command over a recording with planted calls and a selection
+// table.
+#include "terminals/evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "batch/all_commands.h"
+#include "call_fixtures.h"
+#include "commands/registry.h"
+#include "commands/settings_table.h"
+#include "files/object_files.h"
+#include "project/project.h"
+#include "scripted_ui.h"
+#include "state/app_state.h"
+#include "state/job.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace stridula;
+using stridula::testing::kCalls;
+using stridula::testing::ScriptedUI;
+using stridula::testing::TempDir;
+
+TEST(Evaluation, ClassesOfTerminals) {
+  EXPECT_EQ(classOfTerminal("Manual\\rec_1200_Chirp.trm"), "Chirp");
+  EXPECT_EQ(classOfTerminal("crickets\\call.trm"), "call");
+  EXPECT_EQ(classOfTerminal("SP.trm"), "SP");
+}
+
+// Overlap of at least half the shorter span, same class and recording, each
+// reference once.
+TEST(Evaluation, ScoresByHand) {
+  const std::vector<Reference> refs = {
+      {"a.wav", 1.0, 2.0, "x"}, {"a.wav", 5.0, 5.2, "x"}, {"b.wav", 1.0, 2.0, "x"}, {"a.wav", 8.0, 9.0, "y"}};
+  struct Case {
+    std::vector<TimedHit> hits;
+    int tp;
+  };
+  const Case cases[] = {
+      {{{"a.wav", 1.5, 2.5}}, 1},                       // half of the hit's span overlaps
+      {{{"a.wav", 1.6, 2.6}}, 0},                       // 0.4 of 1.0: too little
+      {{{"a.wav", 4.9, 5.3}}, 1},                       // the reference is the shorter span and lies inside
+      {{{"a.wav", 1.2, 1.4}, {"a.wav", 1.5, 1.7}}, 1},  // the reference counts once
+      {{{"b.wav", 8.0, 9.0}, {"a.wav", 8.0, 9.0}}, 0},  // other recording; class y is not x
+      {{{"b.wav", 1.0, 2.0}, {"a.wav", 1.0, 2.0}, {"a.wav", 5.0, 5.2}}, 3},
+  };
+  for (const Case& c : cases) {
+    const DetectionScore s = scoreHits(c.hits, refs, "x", {"a.wav", "b.wav"});
+    EXPECT_EQ(s.truePositives, c.tp) << c.hits.front().t0;
+    EXPECT_EQ(s.hits, static_cast<int>(c.hits.size()));
+    EXPECT_EQ(s.references, 3);
+  }
+  // only the references of the recordings evaluated count
+  const DetectionScore one = scoreHits({{"a.wav", 1.0, 2.0}}, refs, "x", {"a.wav"});
+  EXPECT_EQ(one.references, 2);
+  EXPECT_DOUBLE_EQ(one.precision, 1.0);
+  EXPECT_DOUBLE_EQ(one.recall, 0.5);
+  EXPECT_NEAR(one.f1, 2.0 / 3.0, 1e-12);
+}
+
+// The call terminal over a recording with its four planted calls, listed in
+// a selection table with a call of another class: at the terminal's own
+// threshold every call and nothing else; the suggested threshold scores F1 1.
+TEST(Evaluation, CommandWritesTheFiguresPerThreshold) {
+  TempDir tmp;
+  ScriptedUI ui;
+  AppState st(ui);
+  ASSERT_TRUE(CREATEPROJECT(st, {tmp.dir(), "P", "", ""}));
+  stridula::testing::writeCalls(tmp, "P/Waves/night/rec.wav");
+  stridula::testing::writeCalls(tmp, "calls.wav");
+  TTERMINAL call = stridula::testing::callTerminal(tmp.dir(), "calls.wav", "call.trm");
+  ASSERT_TRUE(WRITETERMINAL(st, "call.trm", call));
+  {
+    std::ofstream table(st.GPR.TISRDIR.str() + "rec.selections.txt");
+    table << "Selection\tView\tChannel\tBegin Time (s)\tEnd Time (s)\tLow Freq (Hz)\tHigh Freq (Hz)\tAnnotation\n";
+    for (std::size_t i = 0; i < kCalls.size(); ++i)
+      table << i + 1 << "\tSpectrogram 1\t1\t" << kCalls[i] << "\t" << kCalls[i] + 0.06 << "\t4000\t6000\tcall\n";
+    table << "9\tSpectrogram 1\t1\t9.0\t9.5\t1000\t2000\tother\n";
+  }
+  const BatchCommand* cmd = commandRegistry().find("Evaluate Terminals");
+  ASSERT_NE(cmd, nullptr);
+  CommandInput in{{"call.trm"}, {"night\\rec.wav"}, {}};
+  in.settings = cmd->settings(st, in);
+  EXPECT_EQ(in.settings.valueOr("Reference Table", ""), "rec.selections.txt");
+  ASSERT_TRUE(in.settings.set("Threshold from", "0.04"));
+  ASSERT_TRUE(in.settings.set("Threshold to", "0.08"));
+  ASSERT_TRUE(in.settings.set("Steps", "2"));
+  JobContext job(st);
+  ASSERT_TRUE(cmd->run(st, job, in));
+  const std::string csv = stridula::testing::readFileBytes(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),
+            "\"Threshold\",\"Hits\",\"References\",\"True Positives\",\"Precision\",\"Recall\",\"F1\"\r\n");
+  EXPECT_NE(csv.find("\r\n0.0800,4,4,4,1.0000,1.0000,1.0000\r\n"), std::string::npos) << csv;
+  bool suggested = false;
+  for (const auto& m : ui.messages) suggested = suggested || m.find("suggested Threshold") != std::string::npos;
+  EXPECT_TRUE(suggested);
+
+  // a table that is not a selection table is refused and nothing is written
+  {
+    std::ofstream bad(st.GPR.TISRDIR.str() + "bad.txt");
+    bad << "Begin\tEnd\n1\t2\n";
+  }
+  SettingsTable s = cmd->settings(st, in);  // the picks now list bad.txt
+  ASSERT_TRUE(s.set("Reference Table", "bad.txt"));
+  fs::remove(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv");
+  EXPECT_FALSE(EVALUATETERMINALS(st, job, {"call.trm"}, {"night\\rec.wav"}, s));
+  EXPECT_FALSE(fs::exists(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv"));
+}
