@@ -300,7 +300,8 @@ void MainWindow::buildMenus() {
                              {"Extract Terminals", "Extract Terminals"},
                              {"Extract Merged Terminals", "Extract Merged Terminals"},
                              {"Scan Current Visualization", "Scan Current Visualization (T)"},
-                             {"Scan Audio Files", "Scan Audio Files (T)"}});
+                             {"Scan Audio Files", "Scan Audio Files (T)"},
+                             {"Evaluate Terminals", "Evaluate Terminals"}});
 
   auto* predicates = menuBar()->addMenu("Predicates");
   connect(predicates->addAction("Export Image of current Predicate"), &QAction::triggered, this, [this] {

@@ -30,6 +30,7 @@
 #include "render/visualization_display.h"
 #include "state/dialog_presets.h"
 #include "terminals/call_levels.h"
+#include "terminals/evaluation.h"
 #include "terminals/model_building.h"
 #include "terminals/scan_screen.h"
 #include "terminals/terminal_model.h"
@@ -116,6 +117,19 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
     SHOWTMA(st_, hooks_);
   });
   addButton("Scan", "Scan Visualization", [this] { scanVisualization(); });
+  addButton("Suggested", "Use suggested threshold", [this] {
+    if (!st_.GTMA) return;
+    const auto th = suggestedThreshold(st_, st_.GTMA->NAME);
+    if (!th) {
+      st_.ui().message("No evaluation of " + st_.GTMA->NAME +
+                       " yet: \"Evaluate Terminals\" (Terminals menu) scores it "
+                       "against a reference table and suggests a threshold.");
+      return;
+    }
+    st_.GTMA->MH.PRCTH = *th;
+    model_->MH2I(&st_.GTMA->MH);
+    SHOWTMA(st_, hooks_);
+  });
   addButton("Eraser", "Eraser", [this] { eraser_->setVisible(!eraser_->isVisible()); });
   highlight_ = new QCheckBox("Highlight");
   autoScan_ = new QCheckBox("Auto Scan");

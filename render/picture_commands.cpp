@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "batch/all_commands.h"
+#include "evaluation_picture.h"
 #include "files/object_files.h"
 #include "instance_drawing.h"
 #include "palette/palette.h"
@@ -172,6 +173,7 @@ const CommandRegistry& allCommands() {
     for (const BatchCommand& c : commandRegistry().all()) r.add(c);
     registerPictureCommands(r);
     registerAnalysisPictureCommands(r);
+    registerEvaluationPictureCommands(r);
     return r;
   }();
   return registry;

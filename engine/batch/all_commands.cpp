@@ -8,7 +8,6 @@
 #include "predicates/predicate_scanning.h"
 #include "predicates/sequencer.h"
 #include "processing/audio_commands.h"
-#include "terminals/evaluation.h"
 #include "terminals/model_building.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_commands.h"
@@ -27,7 +26,6 @@ const CommandRegistry& commandRegistry() {
     registerSequencerCommands(r);
     registerPredicateBuildingCommands(r);
     registerScanCommands(r);
-    registerEvaluationCommands(r);
     registerTerminalCommands(r);
     registerVisualizationCommands(r);
     registerModelBuildingCommands(r);

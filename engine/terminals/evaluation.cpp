@@ -179,7 +179,8 @@ DetectionScore scoreHits(std::vector<TimedHit> hits, const std::vector<Reference
 }
 
 bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
-                       const std::vector<std::string>& waves, const SettingsTable& settings) {
+                       const std::vector<std::string>& waves, const SettingsTable& settings,
+                       const EvaluationFigures& figures) {
   if (terminals.empty() || waves.empty()) return false;
   const std::string table = settings.valueOr("Reference Table", "");
   const double from = settings.realValue("Threshold from").value_or(0.02);
@@ -215,6 +216,7 @@ bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::str
     DetectionScore best;
     double bestThreshold = thresholds.front();
     bool any = false;
+    std::vector<EvaluationRow> rows;
     for (double th : thresholds) {
       auto copy = std::make_shared<TTERMINAL>(t);
       copy->MH.PRCTH = th;
@@ -232,6 +234,7 @@ bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::str
                           (static_cast<double>(h.ICOO.T1) + h.ICOO.DT) / headers[w].SPS});
       }
       const DetectionScore s = scoreHits(hits, refs, cls, waves);
+      rows.push_back({th, s});
       csv << FORMATR4(th) << "," << s.hits << "," << s.references << "," << s.truePositives << ","
           << FORMATR4(s.precision) << "," << FORMATR4(s.recall) << "," << FORMATR4(s.f1) << "\r\n";
       if (!any || s.f1 > best.f1) {
@@ -243,12 +246,14 @@ bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::str
     }
     if (job.stopRequested()) break;
     const std::string folder = joinPath(st.GPR.EXPORTDIR.str(), "Evaluation/");
-    const std::string out = folder + EXTRACTCFN(toStoredSeparators(name)) + ".csv";
+    const std::string base = folder + EXTRACTCFN(toStoredSeparators(name));
+    const std::string out = base + ".csv";
     const std::string text = csv.str();
     if (!FORCEDIRECTORIES(folder) || !replaceFile(out, std::vector<std::uint8_t>(text.begin(), text.end()))) {
       EEE(job.ui(), "File write error! " + out);
       continue;
     }
+    if (figures) figures(name, rows, bestThreshold, base);
     job.ui().message(name + " (class \"" + cls + "\", " + std::to_string(best.references) +
                      " references): suggested Threshold " + FORMATR4(bestThreshold) + " (precision " +
                      FORMATR2(best.precision) + ", recall " + FORMATR2(best.recall) + ", F1 " + FORMATR2(best.f1) +
@@ -263,7 +268,33 @@ bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::str
   return reportProcessed(job.ui(), processed, terminals.size());
 }
 
-void registerEvaluationCommands(CommandRegistry& registry) {
+std::optional<double> suggestedThreshold(AppState& st, const std::string& terminal) {
+  const std::string path =
+      joinPath(st.GPR.EXPORTDIR.str(), "Evaluation/" + EXTRACTCFN(toStoredSeparators(terminal)) + ".csv");
+  std::ifstream in(path);
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  std::optional<double> best;
+  double bestF1 = -1;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::string field;
+    std::istringstream row(line);
+    while (std::getline(row, field, ',')) f.push_back(field);
+    if (f.size() != 7) continue;
+    const auto th = parseReal(f[0]);
+    std::string last = f[6];
+    if (!last.empty() && last.back() == '\r') last.pop_back();
+    const auto f1 = parseReal(last);
+    if (th && f1 && *f1 > bestF1) {
+      bestF1 = *f1;
+      best = th;
+    }
+  }
+  return best;
+}
+
+void registerEvaluationCommands(CommandRegistry& registry, EvaluationFigures figures) {
   registry.add({"Evaluate Terminals", 3, ObjectSet::Terminals, ObjectSet::Waves,
                 [](AppState& st, const CommandInput&) {
                   SettingsTable s;
@@ -276,8 +307,8 @@ void registerEvaluationCommands(CommandRegistry& registry) {
                   s.add({"Steps", "25", {}});
                   return s;
                 },
-                [](AppState& st, JobContext& job, const CommandInput& in) {
-                  return EVALUATETERMINALS(st, job, in.a, in.b, in.settings);
+                [figures](AppState& st, JobContext& job, const CommandInput& in) {
+                  return EVALUATETERMINALS(st, job, in.a, in.b, in.settings, figures);
                 }});
 }
 

@@ -15,6 +15,8 @@
 // A hit counts when its span overlaps a reference of the terminal's class in
 // the same recording by at least half of the shorter span; each reference
 // counts once, hits are matched in time order.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,9 +60,26 @@ DetectionScore scoreHits(std::vector<TimedHit> hits, const std::vector<Reference
 // columns "Threshold", "Hits", "References", "True Positives", "Precision",
 // "Recall", "F1"; the suggested threshold (the best F1, the lowest threshold
 // among equals) is reported.
+struct EvaluationRow {
+  double threshold = 0;
+  DetectionScore score;
+};
+// Called for each terminal evaluated with its rows, the suggested threshold
+// and the path of its figures without extension (the ".csv" is written): the
+// precision-recall picture is drawn there (render/ draws it; engine code
+// draws nothing).
+using EvaluationFigures = std::function<void(const std::string& terminal, const std::vector<EvaluationRow>& rows,
+                                             double suggested, const std::string& basePath)>;
 bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::string>& terminals,
-                       const std::vector<std::string>& waves, const SettingsTable& settings);
+                       const std::vector<std::string>& waves, const SettingsTable& settings,
+                       const EvaluationFigures& figures = {});
 
-void registerEvaluationCommands(CommandRegistry& registry);
+// The suggested threshold of a terminal from its figures in the export
+// folder (the best F1, the lowest threshold among equals); none without them.
+std::optional<double> suggestedThreshold(AppState& st, const std::string& terminal);
+
+// Registers "Evaluate Terminals" (wizard 3: terminals, recordings) with the
+// picture drawer.
+void registerEvaluationCommands(CommandRegistry& registry, EvaluationFigures figures);
 
 }  // namespace stridula

@@ -1,6 +1,8 @@
 // stridula terminal cut | set | info on a bundled recording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -175,3 +177,21 @@ TEST_F(CliTerminal, RefusesBoxesOutsideTheViewAndBadFields) {
 }
 
 }  // namespace
+
+// "Evaluate Terminals" on the demo: the chirp terminal against the demo's own
+// table finds every chirp at its own threshold; figures and picture written.
+TEST(CliEvaluation, TheDemoTerminalAgainstItsTable) {
+  TempDir tmp;
+  ASSERT_EQ(runStridula(tmp, {"demo", "create", tmp.dir()}).status, 0);
+  const std::string root = tmp.dir() + "Stridula Demo/", srp = root + "Stridula Demo.srp";
+  CliRun r = runStridula(tmp, {"batch", "Evaluate Terminals", "--project", srp, "--a", "Crickets/Chirp.trm", "--b",
+                               "Soundscapes/Meadow Crickets.wav", "--set", "Reference Table=Soundscapes.csv", "--set",
+                               "Threshold from=0.05", "--set", "Threshold to=0.25", "--set", "Steps=5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Crickets\\Chirp.trm (class \"Chirp\", 21 references): suggested Threshold"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("F1 1.00"), std::string::npos) << r.err;
+  const std::string csv = stridula::testing::readFileBytes(root + "Export/Evaluation/Chirp.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 6);
+  EXPECT_EQ(stridula::testing::readFileBytes(root + "Export/Evaluation/Chirp.png").substr(1, 3), "PNG");
+}

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "batch/all_commands.h"
 #include "call_fixtures.h"
 #include "commands/registry.h"
 #include "commands/settings_table.h"
@@ -81,12 +80,14 @@ TEST(Evaluation, CommandWritesTheFiguresPerThreshold) {
       table << i + 1 << "\tSpectrogram 1\t1\t" << kCalls[i] << "\t" << kCalls[i] + 0.06 << "\t4000\t6000\tcall\n";
     table << "9\tSpectrogram 1\t1\t9.0\t9.5\t1000\t2000\tother\n";
   }
-  const BatchCommand* cmd = commandRegistry().find("Evaluate Terminals");
+  CommandRegistry registry;
+  registerEvaluationCommands(registry, {});
+  const BatchCommand* cmd = registry.find("Evaluate Terminals");
   ASSERT_NE(cmd, nullptr);
   CommandInput in{{"call.trm"}, {"night\\rec.wav"}, {}};
   in.settings = cmd->settings(st, in);
   EXPECT_EQ(in.settings.valueOr("Reference Table", ""), "rec.selections.txt");
-  ASSERT_TRUE(in.settings.set("Threshold from", "0.04"));
+  ASSERT_TRUE(in.settings.set("Threshold from", "0.001"));
   ASSERT_TRUE(in.settings.set("Threshold to", "0.08"));
   ASSERT_TRUE(in.settings.set("Steps", "2"));
   JobContext job(st);
@@ -98,6 +99,11 @@ TEST(Evaluation, CommandWritesTheFiguresPerThreshold) {
   bool suggested = false;
   for (const auto& m : ui.messages) suggested = suggested || m.find("suggested Threshold") != std::string::npos;
   EXPECT_TRUE(suggested);
+  // at 0.001 the calls that are not the terminal's own copy are missed
+  EXPECT_NE(csv.find("\r\n0.0010,"), std::string::npos);
+  EXPECT_EQ(csv.find("\r\n0.0010,4,4,4"), std::string::npos);
+  EXPECT_EQ(suggestedThreshold(st, "call.trm"), 0.08);
+  EXPECT_TRUE(fs::exists(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv"));
 
   // a table that is not a selection table is refused and nothing is written
   {
