@@ -17,6 +17,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "annotations_window.h"
 #include "batch/all_commands.h"
@@ -149,6 +150,9 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     setBusy(false);
     SHOWALLILUS();  // the hits of a scan are drawn
     if (ok && name == "Interprete Visualization" && st_.GPMA) pages_->setCurrentIndex(2);
+    // an analysis offers to open the folder of its results
+    if (const std::string folder = std::exchange(st_.lastOutputFolder, {}); ok && !folder.empty())
+      if (ui_.question("The results are in " + folder + ". Open the folder?")) ui_.openInFileManager(folder);
     if (auto done = std::move(jobDone_)) {
       jobDone_ = {};
       done();
@@ -496,6 +500,7 @@ bool MainWindow::runCommand(const BatchCommand& cmd, CommandInput input) {
   // The command takes the application state on its thread: the matrix being
   // computed for the view is put into GTFA first.
   vis_->display().waitForPicture();
+  st_.lastOutputFolder.clear();
   st_.GUPDATE = true;
   progress_->commandStarted();
   setBusy(true);

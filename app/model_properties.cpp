@@ -47,6 +47,7 @@ QString real(double v) { return QString::fromStdString(formatReal(v)); }
 
 ModelProperties::ModelProperties(QWidget* parent) : QWidget(parent) {
   auto* form = new QFormLayout;
+  form->addRow(caption("Levels"), levels_ = combo({"Absolute", "From the call"}));
   form->addRow(caption("Local Maxima"), maxima_ = combo({"All points", "x-maxima", "y-maxima", "xy-maxima"}));
   form->addRow(caption("x-Density"), xinc_ = integerField(1));
   form->addRow(caption("y-Density"), yinc_ = integerField(1));
@@ -68,6 +69,10 @@ ModelProperties::ModelProperties(QWidget* parent) : QWidget(parent) {
   for (auto* e : {xinc_, yinc_, thp_, prccp_, xradius_, yradius_, thn_, prccn_, smooth_, prcth_, csim_, dy_})
     connect(e, &QLineEdit::returnPressed, this, &ModelProperties::applyControls);
   for (auto* c : {maxima_, corr_, bgnd_}) connect(c, &QComboBox::activated, this, &ModelProperties::applyControls);
+  levels_->setCurrentIndex(0);
+  connect(levels_, &QComboBox::activated, this, [this](int index) {
+    if (index == 1 && isEnabled() && levelsFromCall) levelsFromCall();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addStretch();
@@ -114,6 +119,14 @@ void ModelProperties::MH2I(const TMH* mh) {
   csim_->setText(real(mh->CSIM));
   dy_->setText(real(mh->DY));
   filling_ = false;
+}
+
+TerminalLevels ModelProperties::levels() const {
+  return levels_->currentIndex() == 1 ? TerminalLevels::FromTheCall : TerminalLevels::Absolute;
+}
+
+void ModelProperties::setLevels(TerminalLevels levels) {
+  levels_->setCurrentIndex(levels == TerminalLevels::FromTheCall ? 1 : 0);
 }
 
 TMH ModelProperties::I2MH() const {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/records.h"
+#include "files/profiles.h"
 
 class QComboBox;
 class QLineEdit;
@@ -27,6 +28,13 @@ class ModelProperties : public QWidget {
   TMH I2MH() const;
 
   std::function<void(const TMH&)> apply;
+  // "Levels" set to "From the call": the page takes "Minimum" and "Maximum"
+  // from the model's matrix (and shows them with MH2I).
+  std::function<void()> levelsFromCall;
+  // The "Levels" box: what a saved profile carries.
+  TerminalLevels levels() const;
+  void setLevels(TerminalLevels levels);
+  QComboBox* levelsBox() const { return levels_; }
 
   QComboBox* maximaBox() const { return maxima_; }
   QComboBox* measureBox() const { return corr_; }
@@ -39,7 +47,7 @@ class ModelProperties : public QWidget {
   void applyControls();
   TMH mh_;
   bool filling_ = false;
-  QComboBox *maxima_, *corr_, *bgnd_;
+  QComboBox *levels_, *maxima_, *corr_, *bgnd_;
   QLineEdit *xinc_, *yinc_, *thp_, *prccp_, *xradius_, *yradius_, *thn_, *prccn_, *smooth_, *prcth_, *csim_, *dy_;
 };
 

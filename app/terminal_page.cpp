@@ -197,6 +197,15 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
     vis_.waitForPicture();
     UPDATETMA(st_, hooks_);
   };
+  model_->levelsFromCall = [this] {
+    if (!st_.GTMA) return;
+    const CallLevels l = levelsFromTheCall(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH);
+    if (!(l.THP > l.THN)) return;
+    st_.GTMA->MH.THP = l.THP;
+    st_.GTMA->MH.THN = l.THN;
+    model_->MH2I(&st_.GTMA->MH);
+    SHOWTMA(st_, hooks_);
+  };
   model_->apply = [this](const TMH& mh) {
     if (!st_.GTMA) return;
     st_.GTMA->MH = mh;
@@ -421,6 +430,7 @@ void TerminalPage::openProfile() {
     TerminalLevels levels = TerminalLevels::Absolute;
     if (READMODP(st_, rel, p, &levels) == ProfileRead::Read) {
       MODP2MH(p, st_.GTMA->MH);
+      model_->setLevels(levels);
       if (levels == TerminalLevels::FromTheCall) {
         const CallLevels l = levelsFromTheCall(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH);
         if (l.THP > l.THN) {
@@ -444,7 +454,7 @@ void TerminalPage::saveProfile() {
   if (FILEEXISTS(*path) && !QQQ(st_.ui(), "ovr")) return;
   const std::string set = st_.GPR.SETDIR.str();
   const std::string rel = path->rfind(set, 0) == 0 ? path->substr(set.size()) : EXTRACTCFN(*path) + ".trmp";
-  WRITEMODP(st_, rel, st_.GTMA->MH);
+  WRITEMODP(st_, rel, st_.GTMA->MH, model_->levels());
 }
 
 }  // namespace stridula::app

@@ -1,5 +1,6 @@
 #include "scatter_picture.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,14 @@ QImage scatterPicture(const ScatterPlot& plot) {
   const std::string caption = "x = " + quantityName(plot.x) + ": " + FORMATR2(plot.xr.min) + " - " +
                               FORMATR2(plot.xr.max) + ";   y = " + quantityName(plot.y) + ": " + FORMATR2(plot.yr.min) +
                               " - " + FORMATR2(plot.yr.max);
-  p.drawText(QRect(290 - 400, 560, 800, 20), Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(caption));
+  // centred at x = 290; a caption too long for the picture at that centre is
+  // set smaller until it fits (long quantity names would run off the left edge)
+  const QString text = QString::fromStdString(caption);
+  QFont font = p.font();
+  while (font.pixelSize() > 8 && 2 * (QFontMetrics(font).horizontalAdvance(text) / 2 + 1) > 2 * 290 - 4)
+    font.setPixelSize(font.pixelSize() - 1);
+  p.setFont(font);
+  p.drawText(QRect(290 - 400, 560, 800, 20), Qt::AlignHCenter | Qt::AlignTop, text);
   return picture;
 }
 

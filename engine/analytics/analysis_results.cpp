@@ -37,6 +37,7 @@ bool WRITEALLRESULTS(AppState& st, const MeasurementSets& sets, const SettingsTa
     st.ui().message("Folder cannot be created: " + folder);
     return false;
   }
+  st.lastOutputFolder = folder;
   const Options& options = st.options();
   bool ok = true;
   if (isSet(settings, "Time distributions"))

@@ -206,6 +206,7 @@ bool RECORDINGTIMES(AppState& st, JobContext& job, const std::vector<std::string
     EEE(job.ui(), "ws");
     return false;
   }
+  st.lastOutputFolder = joinPath(st.GPR.EXPORTDIR.str(), answer);
   return true;
 }
 
@@ -237,6 +238,7 @@ bool ACTIVITYSTATISTICS(AppState& st, JobContext& job, const std::vector<std::st
     const auto share = job.progress().range(100.0 * (c - 1) / channels, 100.0 * c / channels);
     ok = ACTIVITYSTATISTICS2CSV(st, *msPerN, c, waves, folder, &job) && ok;
   }
+  if (ok) st.lastOutputFolder = folder;
   return ok;
 }
 

@@ -84,6 +84,10 @@ class AppState {
   std::atomic<bool> GPLY{false};
   std::atomic<bool> GMON{false};
 
+  // The folder the last command wrote its results into (the analyses; absolute,
+  // native), for the application's offer to open it; empty when none.
+  std::string lastOutputFolder;
+
   bool GUPDATE = false;  // object trees need a refresh
   bool GNEWCUEG = false;
 

@@ -31,6 +31,11 @@ class GnuplotScriptsTest : public QObject {
     QCoreApplication::processEvents();
     const QString results = QString::fromStdString(demo_.st->GPR.EXPORTDIR.str()) + "Terminal-Annotations-Analytics/";
     QVERIFY(QFileInfo::exists(results + "Time distribution.csv"));
+    // the window offers to open the results' folder (the scripted answer is No)
+    QVERIFY(!demo_.ui.questions.empty());
+    QVERIFY2(QString::fromStdString(demo_.ui.questions.back()).contains("Terminal-Annotations-Analytics"),
+             demo_.ui.questions.back().c_str());
+    QVERIFY(demo_.ui.questions.back().find("Open the folder?") != std::string::npos);
 
     for (const char* script : {"histograms.gp", "activity.gp"}) {
       QProcess run;

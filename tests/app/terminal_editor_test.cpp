@@ -4,6 +4,7 @@
 // selection by key, and edit a terminal's rectangles with the mouse.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -19,7 +20,9 @@
 #include "main_window.h"
 #include "project/project.h"
 #include "terminal_page.h"
+#include "terminals/call_levels.h"
 #include "terminals/terminal_lifecycle.h"
+#include "util/numformat.h"
 #include "view/instances.h"
 #include "visualization_page.h"
 
@@ -383,6 +386,35 @@ class TerminalEditorTest : public QObject {
     w_->resize(1500, 900);
     QCoreApplication::processEvents();
     page()->fitPictureToArea();
+    CLOSETMA(*st_, editor()->hooks());
+  }
+
+  // "Levels" set to "From the call" in the model inspector: "Minimum" and
+  // "Maximum" are those of the model's matrix, shown in their fields; a
+  // profile saved then carries the levels, and opening it takes them again.
+  void levelsFromTheCallInTheInspector() {
+    QVERIFY(st_->GCUE);
+    editor()->createModel();
+    QVERIFY(st_->GTMA && !st_->GTMA->MA.empty());
+    const CallLevels want = levelsFromTheCall(st_->GTMA->MA, st_->GTMA->MH, st_->GTMA->CH);
+    QVERIFY(want.THP > want.THN);
+    QComboBox* levels = editor()->modelInspector()->levelsBox();
+    levels->setFocus();
+    QTest::keyClick(levels, Qt::Key_Down);
+    QCOMPARE(levels->currentText(), QString("From the call"));
+    QCOMPARE(st_->GTMA->MH.THP, want.THP);
+    QCOMPARE(st_->GTMA->MH.THN, want.THN);
+    QCOMPARE(editor()->modelInspector()->field("Minimum")->text(), QString::fromStdString(formatReal(want.THP)));
+    ui_.files.push_back(st_->GPR.SETDIR.str() + "Calls.trmp");
+    editor()->itemManager()->saveProfile();
+    QCOMPARE(std::filesystem::file_size(st_->GPR.SETDIR.str() + "Calls.trmp"), std::uintmax_t{156});
+    QTest::keyClick(levels, Qt::Key_Up);
+    QCOMPARE(editor()->modelInspector()->levels(), TerminalLevels::Absolute);
+    st_->GTMA->MH.THP = 1;
+    ui_.files.push_back(st_->GPR.SETDIR.str() + "Calls.trmp");
+    editor()->itemManager()->openProfile();
+    QCOMPARE(editor()->modelInspector()->levels(), TerminalLevels::FromTheCall);
+    QCOMPARE(st_->GTMA->MH.THP, want.THP);
     CLOSETMA(*st_, editor()->hooks());
   }
 
