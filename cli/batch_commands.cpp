@@ -1,5 +1,8 @@
 // stridula commands | batch "COMMAND" ...
+#include <algorithm>
 #include <iostream>
+#include <set>
+#include <utility>
 
 #include "batch/all_commands.h"
 #ifdef STRIDULA_WITH_PICTURES
@@ -13,6 +16,7 @@
 #include "project/project.h"
 #include "util/files.h"
 #include "util/messages.h"
+#include "util/numformat.h"
 #include "util/paths.h"
 #include "view/channel_ops.h"
 #include "view/navigation.h"
@@ -58,14 +62,35 @@ void printCommands() {
   }
 }
 
+// "I/N" with 0 <= I < N.
+std::pair<std::size_t, std::size_t> parseShard(const std::string& text) {
+  const auto slash = text.find('/');
+  const auto index = slash == std::string::npos ? std::nullopt : parseInteger(text.substr(0, slash));
+  const auto count = slash == std::string::npos ? std::nullopt : parseInteger(text.substr(slash + 1));
+  if (!index || !count || *count < 1 || *index < 0 || *index >= *count)
+    throw UsageError("--shard " + text + ": needs I/N with 0 <= I < N");
+  return {static_cast<std::size_t>(*index), static_cast<std::size_t>(*count)};
+}
+
 }  // namespace
+
+std::vector<std::string> shardOf(const std::vector<std::string>& recordings, std::size_t index, std::size_t count) {
+  std::vector<std::string> sorted = recordings;
+  std::sort(sorted.begin(), sorted.end());
+  std::set<std::string> mine;
+  for (std::size_t i = index; i < sorted.size(); i += count) mine.insert(sorted[i]);
+  std::vector<std::string> out;
+  for (const auto& r : recordings)
+    if (mine.count(r)) out.push_back(r);
+  return out;
+}
 
 void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   app.add_subcommand("commands", "List every batch command with its object sets and settings")->callback(printCommands);
 
   struct BatchArgs {
     std::string command, project;
-    std::string visualization, table, predicate;
+    std::string visualization, table, predicate, shard;
     std::vector<std::string> a, b, set, answer;
     bool yes = false, no = false;
     unsigned jobs = 0;
@@ -85,6 +110,9 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   b->add_option("--visualization", args->visualization,
                 "Visualization (.vis, relative to the project's Visualizations folder) opened for the commands on the "
                 "current visualization");
+  b->add_option("--shard", args->shard,
+                "I/N: this run takes only shard I (0 .. N-1) of the recordings: every N-th of the sorted, expanded "
+                "list, starting at the I-th, so N runs take every recording once (for cluster array jobs)");
   b->add_option("--predicate", args->predicate,
                 "Predicate (.prd, relative to the project's Predicates folder) open during the command and saved after "
                 "it; a new one (the visualization's view from time 0) when the file does not exist");
@@ -113,6 +141,17 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       status = 1;
       CLOSEPROJECT(st);
       return;
+    }
+    if (!args->shard.empty()) {
+      const auto [index, count] = parseShard(args->shard);
+      std::vector<std::string>* recordings = cmd->setB == ObjectSet::Waves   ? &*listB
+                                             : cmd->setA == ObjectSet::Waves ? &*listA
+                                                                             : nullptr;
+      if (!recordings) {
+        CLOSEPROJECT(st);
+        throw UsageError("\"" + cmd->name + "\" takes no list of recordings to shard");
+      }
+      *recordings = shardOf(*recordings, index, count);
     }
     in.a = std::move(*listA);
     in.b = std::move(*listB);

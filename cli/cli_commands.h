@@ -3,9 +3,11 @@
 // their callbacks run during parsing and leave the exit status in `status`
 // (0 ran, 1 reported an error) or throw UsageError (exit status 2).
 #include <CLI/CLI.hpp>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cli_ui.h"
 #include "state/app_state.h"
@@ -19,6 +21,9 @@ class UsageError : public std::runtime_error {
 
 void addProjectCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
+// Shard `index` of `count` of a list of recordings: every count-th of the
+// sorted list starting at the index-th, in the list's own order.
+std::vector<std::string> shardOf(const std::vector<std::string>& recordings, std::size_t index, std::size_t count);
 void addSettingsCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addHeaderCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "call_fixtures.h"
 #include "cli_runner.h"
@@ -72,6 +73,33 @@ TEST_F(CliScan, AutomaticModeFindsTheCallsInEveryFileOnAnyNumberOfWorkers) {
     const double start = std::stod(row.substr(at)) / 48000.0;
     EXPECT_NEAR(start, calls[i], 0.03) << row;
   }
+}
+
+// Shards of the recordings: two runs, each with its own shard, write exactly
+// the tables of one run over all recordings; a command without recordings
+// refuses --shard, and a shard outside 0 .. N-1 is a usage error.
+TEST_F(CliScan, ShardsTogetherWriteTheTablesOfOneRun) {
+  ASSERT_EQ(scan({"--answer", "Directory Name=whole", "--jobs", "1"}).status, 0);
+  for (const char* shard : {"0/2", "1/2"}) {
+    CliRun part = scan({"--answer", "Directory Name=sharded", "--jobs", "1", "--shard", shard});
+    ASSERT_EQ(part.status, 0) << shard << part.err;
+  }
+  std::map<std::string, std::string> whole, sharded;
+  for (auto [root, files] : {std::pair{tables + "whole/", &whole}, std::pair{tables + "sharded/", &sharded}})
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file())
+        (*files)[fs::relative(e.path(), root).string()] = stridula::testing::readFileBytes(e.path());
+  EXPECT_EQ(whole.size(), 2u);  // dawn and night; dusk has no calls
+  EXPECT_EQ(sharded, whole);
+  // one shard alone: "site A/dawn.wav" and "site B/night.wav" are the first
+  // and third of the sorted list, so shard 0/2 holds both and 1/2 only dusk
+  CliRun second = scan({"--answer", "Directory Name=second", "--jobs", "1", "--shard", "1/2"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_FALSE(fs::exists(tables + "second"));
+
+  EXPECT_EQ(scan({"--answer", "Directory Name=x", "--shard", "2/2"}).status, 2);
+  EXPECT_EQ(runStridula(tmp, {"batch", "Clone Terminals", "--project", srp, "--a", "calls", "--shard", "0/2"}).status,
+            2);
 }
 
 TEST_F(CliScan, SingleTableModeSavesThroughTheSaveDialog) {
