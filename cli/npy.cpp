@@ -1,5 +1,6 @@
 #include "npy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 
@@ -24,10 +25,19 @@ bool writeNpy(const std::string& path, const TSINGLEAA& m) {
   le::putU16(head, 8, static_cast<std::uint16_t>(dict.size()));
   f.write(reinterpret_cast<const char*>(head), 10);
   f.write(dict.data(), static_cast<std::streamsize>(dict.size()));
-  std::vector<std::uint8_t> col(rows * 4);
-  for (const auto& c : m) {
-    for (std::size_t k = 0; k < rows; ++k) le::putF32(col, 4 * k, c[k]);
-    f.write(reinterpret_cast<const char*>(col.data()), static_cast<std::streamsize>(col.size()));
+  // the columns go out in blocks of about 4 MiB: one write per block, not per column
+  const std::size_t columnBytes = rows * 4;
+  const std::size_t perBlock = columnBytes ? std::max<std::size_t>(1, (std::size_t{4} << 20) / columnBytes) : 1;
+  std::vector<std::uint8_t> block;
+  block.reserve(perBlock * columnBytes);
+  for (std::size_t x = 0; x < m.size(); ++x) {
+    const std::size_t at = block.size();
+    block.resize(at + columnBytes);
+    for (std::size_t k = 0; k < rows; ++k) le::putF32(block, at + 4 * k, m[x][k]);
+    if (block.size() >= perBlock * columnBytes || x + 1 == m.size()) {
+      f.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
   }
   f.close();
   return static_cast<bool>(f);
