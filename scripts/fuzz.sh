@@ -34,8 +34,13 @@ else
 fi
 
 out=build/fuzz
-limits=(-rss_limit_mb=1024 -malloc_limit_mb=1024 -timeout=20)
-export ASAN_OPTIONS=detect_leaks=1
+# One allocation may not pass 1 GiB (a hostile size field must be refused, not
+# allocated). The whole process may grow to 2.5 GiB: a terminal's model matrix
+# is legitimately ~50 MB in thousands of column vectors, and ASan's quarantine
+# and allocator caches keep such memory resident across executions (a 20 s run
+# once reached 1 GiB of RSS with 75 MB live; the input alone runs in bounds).
+limits=(-rss_limit_mb=2560 -malloc_limit_mb=1024 -timeout=20)
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The harnesses' private projects; a harness that crashes leaves its own here.
 export TMPDIR="$PWD/$out/tmp"
