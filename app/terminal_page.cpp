@@ -199,10 +199,7 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
   };
   model_->levelsFromCall = [this] {
     if (!st_.GTMA) return;
-    const CallLevels l = levelsFromTheCall(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH);
-    if (!(l.THP > l.THN)) return;
-    st_.GTMA->MH.THP = l.THP;
-    st_.GTMA->MH.THN = l.THN;
+    if (!applyCallLevels(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH)) return;
     model_->MH2I(&st_.GTMA->MH);
     SHOWTMA(st_, hooks_);
   };
@@ -431,13 +428,7 @@ void TerminalPage::openProfile() {
     if (READMODP(st_, rel, p, &levels) == ProfileRead::Read) {
       MODP2MH(p, st_.GTMA->MH);
       model_->setLevels(levels);
-      if (levels == TerminalLevels::FromTheCall) {
-        const CallLevels l = levelsFromTheCall(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH);
-        if (l.THP > l.THN) {
-          st_.GTMA->MH.THP = l.THP;
-          st_.GTMA->MH.THN = l.THN;
-        }
-      }
+      if (levels == TerminalLevels::FromTheCall) applyCallLevels(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH);
     }
   } else {
     TCH p;

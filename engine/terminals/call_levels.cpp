@@ -68,6 +68,15 @@ CallLevels levelsFromTheCall(const TSINGLEAA& ma, const TMH& mh, const TCH& ch) 
   return l;
 }
 
+bool applyCallLevels(const TSINGLEAA& ma, TMH& mh, const TCH& ch, CallLevels* applied) {
+  const CallLevels l = levelsFromTheCall(ma, mh, ch);
+  if (!(l.THP > l.THN)) return false;
+  mh.THP = l.THP;
+  mh.THN = l.THN;
+  if (applied) *applied = l;
+  return true;
+}
+
 std::string callLevelsLine(const CallLevels& l) {
   return "Levels from the call: Minimum " + FORMATR2(l.THP) + " (peak " + FORMATR2(l.peak) + "), Maximum " +
          FORMATR2(l.THN) + " (quietest quarter beside the ridge " + FORMATR2(l.background) + ")";

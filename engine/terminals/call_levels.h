@@ -39,6 +39,11 @@ void setCallDetection(TMH& mh);
 // without cells; without cells beside the ridge THN is THP less 3 dB.
 CallLevels levelsFromTheCall(const TSINGLEAA& ma, const TMH& mh, const TCH& ch);
 
+// Sets the header's THP and THN from its own matrix (levelsFromTheCall of
+// ma and the header's rectangles); false, and nothing changed, when the
+// matrix gives no usable levels (THP not above THN).
+bool applyCallLevels(const TSINGLEAA& ma, TMH& mh, const TCH& ch, CallLevels* applied = nullptr);
+
 // The report line: "Levels from the call: Minimum X (peak P), Maximum Y
 // (quietest quarter beside the ridge Q)", two decimals.
 std::string callLevelsLine(const CallLevels& l);

@@ -94,12 +94,8 @@ bool CREATEVMOD(AppState& st, const TTINST& inst, const std::string& name,
   DERIVETMATFA(st, m);
   if (m.MA.empty()) return false;
   if (levels == TerminalLevels::FromTheCall) {
-    const CallLevels l = levelsFromTheCall(m.MA, m.MH, m.CH);
-    if (l.THP > l.THN) {
-      m.MH.THP = l.THP;
-      m.MH.THN = l.THN;
-      st.ui().message(name + ": " + callLevelsLine(l));
-    }
+    CallLevels l;
+    if (applyCallLevels(m.MA, m.MH, m.CH, &l)) st.ui().message(name + ": " + callLevelsLine(l));
   }
   if (!SAVEMODASTIDYNA(st, name, m)) return false;
   TTERMINAL t;
