@@ -8,7 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev
   libfftw3-dev
-  portaudio19-dev
+  portaudio19-dev libasound2-dev
+  pulseaudio pulseaudio-utils libasound2-plugins
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   xvfb xauth
   clang-format

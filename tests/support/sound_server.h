@@ -1,0 +1,42 @@
+#pragma once
+// The sound server of the test run: a private PulseAudio with the null sink
+// "stridula_null" (scripts/sound-server.sh, started by the ctest fixture
+// "sound_server", whose folder comes in STRIDULA_SOUND_SERVER_DIR). What is
+// played into the sink is heard on its monitor, the default input.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stridula::test {
+
+// Points this process (and the programs it starts) at the server: sets
+// PULSE_SERVER, XDG_RUNTIME_DIR and ALSA_CONFIG_PATH. Returns "" when the
+// server answers, else why not (the caller fails the test with it).
+std::string joinSoundServer();
+
+// Records the sink's monitor with parecord (signed 32-bit, mono, 48000 Hz)
+// from start() to stop().
+class MonitorRecorder {
+ public:
+  explicit MonitorRecorder(std::string rawPath) : path_(std::move(rawPath)) {}
+  ~MonitorRecorder();
+  bool start();
+  std::vector<std::int32_t> stop();
+
+ private:
+  std::string path_;
+  int pid_ = -1;
+};
+
+// Plays a WAV file into the sink with paplay and waits until it has played.
+bool playIntoSink(const std::string& wavPath);
+
+// Frequency in Hz of the dominant tone in samples [from, to) at `rate`:
+// the mean period between rising zero crossings (for a clean tone).
+double toneFrequency(const std::vector<std::int32_t>& samples, std::size_t from, std::size_t to, double rate);
+
+// Index range of the samples louder than `fraction` of the loudest one
+// (first and one past the last); {0, 0} when all are silent.
+std::pair<std::size_t, std::size_t> loudSpan(const std::vector<std::int32_t>& samples, double fraction);
+
+}  // namespace stridula::test
