@@ -63,6 +63,7 @@ const Placement kPlacements[] = {
     {"Monitoring", "Bandpass", "EMBPB", "Bottom (Hz)"},
     {"Monitoring", "Bandpass", "EMBPT", "Top (Hz)"},
     {"Monitoring", "", "CBSilentMode", "Show Visual Feedback"},
+    {"Monitoring", "", "EMonKeepGB", "Keep at most N GB of recordings (0: no limit)"},
 };
 
 const OptionDef* definition(const std::string& name) {

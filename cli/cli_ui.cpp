@@ -22,6 +22,7 @@ void installInterruptHandler() {
   sa.sa_handler = onSigint;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);  // a service manager's stop: the same clean stop
 }
 
 CliUI::CliUI() : interactive_(isatty(STDERR_FILENO) != 0) {}

@@ -3,6 +3,7 @@
 #include "analytics/recording_statistics.h"
 #include "database/database_commands.h"
 #include "database/survey_tables.h"
+#include "monitoring/monitor_cycle.h"
 #include "predicates/predicate_building.h"
 #include "predicates/predicate_merging.h"
 #include "predicates/predicate_scanning.h"
@@ -32,6 +33,7 @@ const CommandRegistry& commandRegistry() {
     registerMergeTerminalCommands(r);
     registerPredicateMergingCommands(r);
     registerRecordingStatisticsCommands(r);
+    registerMonitoringCommands(r);
     return r;
   }();
   return registry;

@@ -3,7 +3,11 @@
 #include <alsa/asoundlib.h>
 #include <portaudio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdio>
 #include <mutex>
 
 namespace stridula {
@@ -15,17 +19,39 @@ int sessions = 0;
 
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// While the host APIs are probed, the sound servers that do not run (JACK)
+// print their connection attempts to stderr; those lines say nothing to the
+// user, so stderr is closed for the probe's time.
+PaError initializeQuietly() {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  const PaError e = Pa_Initialize();
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  if (null >= 0) close(null);
+  return e;
+}
+
 }  // namespace
 
+
+// The sound system is started once and stays up for the process's lifetime:
+// terminating it unloads ALSA's plugins, whose allocations the leak checker
+// of the sanitizer builds then reports as unattributable leaks, and a later
+// session would probe every device again.
 PortAudioSession::PortAudioSession() {
   std::lock_guard lock(sessionMutex);
-  if (sessions == 0) {
+  static PaError started = [] {
     snd_lib_error_set_handler(quietAlsa);
-    const PaError e = Pa_Initialize();
-    if (e != paNoError) {
-      error_ = "The sound system could not be started: " + portAudioErrorText(e);
-      return;
-    }
+    return initializeQuietly();
+  }();
+  if (started != paNoError) {
+    error_ = "The sound system could not be started: " + portAudioErrorText(started);
+    return;
   }
   ++sessions;
   ok_ = true;
@@ -34,7 +60,7 @@ PortAudioSession::PortAudioSession() {
 PortAudioSession::~PortAudioSession() {
   if (!ok_) return;
   std::lock_guard lock(sessionMutex);
-  if (--sessions == 0) Pa_Terminate();
+  --sessions;
 }
 
 std::string portAudioErrorText(int code) { return Pa_GetErrorText(static_cast<PaError>(code)); }

@@ -1,8 +1,8 @@
 #pragma once
 // The process's use of the sound system (PortAudio over ALSA, which reaches
-// PulseAudio through its pulse plugin). PortAudio is initialised while at
-// least one session is alive and terminated after the last one ends; sessions
-// may be created on any thread. ALSA's own diagnostics (printed while devices
+// PulseAudio through its pulse plugin). PortAudio is initialised when the
+// first session is created and stays up until the process ends; sessions may
+// be created on any thread. ALSA's own diagnostics (printed while devices
 // are probed) are silenced: failures reach the caller as PortAudio errors.
 #include <string>
 

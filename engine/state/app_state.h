@@ -37,6 +37,9 @@ struct Hooks {
   // The selection on the open visualization; unset: the whole view. Called
   // from the thread that runs a command.
   std::function<ViewSelection()> visualizationSelection;
+  // Monitoring with "Show Visual Feedback": an analysed recording (audio-
+  // relative) and whether it had hits. Called from the thread of the run.
+  std::function<void(const std::string& wave, bool hits)> monitoredRecording;
 };
 
 class AppState {

@@ -62,6 +62,7 @@ std::vector<OptionDef> buildTable() {
       {"EMBPB", K::Text, "150", {}},
       {"EMBPT", K::Text, "96000", {}},
       {"CBSilentMode", K::Bool, "FALSE", {}},
+      {"EMonKeepGB", K::Text, "0", {}},
   };
 }
 
