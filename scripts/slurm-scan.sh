@@ -14,8 +14,8 @@
 #   -c, --cpus-per-task C   CPUs asked for each task; a task runs with
 #                           `--jobs` set to the CPUs Slurm gives it (1 when
 #                           Slurm says nothing)
-#   -l, --logs DIR          the tasks' logs, DIR/stridula-scan-JOB_TASK.log
-#                           (default: the current folder)
+#   -l, --logs DIR          the tasks' logs, DIR/NAME-JOB_TASK.log with NAME
+#                           the array's name (default: the current folder)
 #   -J, --job-name NAME     the array's name (default: stridula-scan)
 #   --sbatch ARG            one more argument for sbatch, as it is; repeat for
 #                           several (--sbatch --partition=long --sbatch --time=1:00:00)
@@ -33,12 +33,13 @@
 set -euo pipefail
 
 usage() {
-  sed -n '/^# Usage:/,/^# task succeeded/s/^# \{0,1\}//p' "$0" >&2
-  exit 2
+  sed -n '/^# Usage:/,/^# task succeeded/s/^# \{0,1\}//p' "$0"
+  exit 0
 }
 
+# die MESSAGE [STATUS]: STATUS 1 unless given
 die() {
-  echo "slurm-scan: $*" >&2
+  echo "slurm-scan: $1" >&2
   exit "${2:-1}"
 }
 

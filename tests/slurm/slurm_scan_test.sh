@@ -19,11 +19,12 @@ fail() {
   exit 1
 }
 
-rm -rf "$work"
-mkdir -p "$work"
 trap '"$repo/scripts/slurm-local.sh" stop' EXIT
+# first, as starting ends what an aborted run left running on the cluster
 "$repo/scripts/slurm-local.sh" start || fail "the Slurm cluster did not start (see above)"
 export SLURM_CONF="$STRIDULA_SLURM_DIR/slurm.conf"
+rm -rf "$work"
+mkdir -p "$work"
 
 srp=$("$stridula" demo create "$work")
 [ -f "$srp" ] || fail "no demo project: $srp"
