@@ -15,6 +15,7 @@ PACKAGES=(
   clang-format
   gnuplot-nox
   clang libclang-rt-14-dev
+  slurm-wlm munge
 )
 
 missing=()
