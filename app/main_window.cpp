@@ -19,9 +19,11 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include <QPushButton>
 #include "annotations_window.h"
 #include "batch/all_commands.h"
 #include "calibration/calibration.h"
+#include "monitoring/monitor_cycle.h"
 #include "options_window.h"
 #include "predicate_page.h"
 #include "processing/extraction.h"
@@ -123,6 +125,8 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   options_ = new OptionsWindow(st, this);
   welcome_ = new WelcomeWindow(this);
   wizard_ = new BatchWizard(st, this);
+  monitoring_ = new MonitoringControl(st, vis_->monitorButton(), this);
+  monitoring_->openWizard = [this] { openWizard("Monitor Audio-Input"); };
   ui_.progressSink = [this](const ProgressFigures& f) { progress_->showFigures(f); };
   connect(options_, &OptionsWindow::accepted, this, [this] {
     writeSettingsFile();
@@ -503,6 +507,7 @@ bool MainWindow::runCommand(const BatchCommand& cmd, CommandInput input) {
   st_.lastOutputFolder.clear();
   st_.GUPDATE = true;
   progress_->commandStarted();
+  monitoringRuns_ = cmd.name == "Monitor Audio-Input";
   setBusy(true);
   if (!runner_->start(cmd, std::move(input))) {
     setBusy(false);
@@ -515,7 +520,16 @@ void MainWindow::setBusy(bool busy) {
   // While a command runs it owns the application state: the window takes no
   // commands until it ends (the progress window stays usable).
   menuBar()->setEnabled(!busy);
-  pages_->setEnabled(!busy);
+  if (busy && monitoringRuns_) {
+    monitoringLock_.disableAllBut(pages_, vis_->monitorButton());  // BMon stops the run
+  } else {
+    monitoringLock_.restore();
+    pages_->setEnabled(!busy);
+  }
+  if (!busy && monitoringRuns_) {
+    monitoringRuns_ = false;
+    monitoring_->showStopped();
+  }
   vis_->setFitDeferred(busy);
 }
 
@@ -563,6 +577,7 @@ void MainWindow::writeSettingsFile() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  STOPMON(st_);
   if (runner_->busy()) {
     st_.stopAll();
     runner_->wait();

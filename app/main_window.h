@@ -10,6 +10,7 @@
 
 #include "command_runner.h"
 #include "gui_ui.h"
+#include "monitoring_control.h"
 #include "state/app_state.h"
 
 class QMenu;
@@ -43,6 +44,7 @@ class MainWindow : public QMainWindow {
   OptionsWindow* optionsWindow() const { return options_; }
   WelcomeWindow* welcomeWindow() const { return welcome_; }
   BatchWizard* wizard() const { return wizard_; }
+  MonitoringControl* monitoring() const { return monitoring_; }
   const QStringList& recentProjects() const { return recent_; }
   // The menu action with this caption path ("Project/Open Project").
   QAction* action(const QString& path) const;
@@ -111,6 +113,9 @@ class MainWindow : public QMainWindow {
   OptionsWindow* options_;
   WelcomeWindow* welcome_;
   BatchWizard* wizard_;
+  MonitoringControl* monitoring_;
+  KeepOneEnabled monitoringLock_;  // while monitoring runs only BMon stays usable
+  bool monitoringRuns_ = false;
 };
 
 // Folder of the per-user INI file (XDG configuration folder).

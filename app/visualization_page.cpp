@@ -67,7 +67,8 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   speed_->setEnabled(false);
   speed_->setToolTip("Audio Speed");
   toolbar_->addWidget(speed_);
-  addButton("Start/Stop Audio Monitoring")->setToolTip("Start/Stop Audio Monitoring");
+  monitor_ = addButton("Start/Stop Audio Monitoring");
+  monitor_->setToolTip("Start/Stop Audio Monitoring");
   auto* erase = addButton("Delete Current Search Records");
   erase->setToolTip("Delete Current Search Records");
   erase->setEnabled(true);

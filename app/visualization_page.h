@@ -42,6 +42,8 @@ class VisualizationPage : public QWidget {
   QTabWidget* leftTabs() const { return tabs_; }
   QSplitter* splitter() const { return splitter_; }
   QToolBar* toolbar() const { return toolbar_; }
+  // BMon, driven by the main window's MonitoringControl.
+  QPushButton* monitorButton() const { return monitor_; }
 
   // The picture area: the views' geometry is taken from its size
   // (render::geometryForArea) a moment after it last changed, or at once
@@ -102,6 +104,7 @@ class VisualizationPage : public QWidget {
   QPlainTextEdit* memo_;
   QComboBox *graphs_, *speed_;
   QCheckBox *highlight_, *projection_;
+  QPushButton* monitor_;
 };
 
 }  // namespace stridula::app
