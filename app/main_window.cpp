@@ -192,6 +192,17 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     return sel;
   };
 
+  // Monitoring with "Show Visual Feedback" shows each analysed recording and
+  // closes the view when the run ends; the run waits meanwhile.
+  st_.hooks.monitoredRecording = [this](const std::string& wave, bool) {
+    runOnGuiThread([this, &wave] {
+      if (wave.empty())
+        vis_->display().CLOSECUE();
+      else
+        vis_->openRecording(wave);
+    });
+  };
+
   // Opening a project applies its calibration, as on the command line.
   installCalibration(st_);
   buildMenus();

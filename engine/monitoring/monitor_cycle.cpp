@@ -252,6 +252,7 @@ bool MONCREATESR(AppState& st, JobContext& job, const std::vector<std::string>& 
   // recordings finished before the stop are analysed too: no lost event
   passes();
   report();
+  if (settings.showIt && st.hooks.monitoredRecording) st.hooks.monitoredRecording("", false);
   ui.logLine("Monitoring stopped: " + std::to_string(handled) + " recordings analysed, " + std::to_string(hits) +
              " items found, " + std::to_string(writer.counters().rejected.load()) + " chunks rejected, " +
              std::to_string(writer.counters().overruns.load()) + " overruns");

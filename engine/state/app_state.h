@@ -38,7 +38,8 @@ struct Hooks {
   // from the thread that runs a command.
   std::function<ViewSelection()> visualizationSelection;
   // Monitoring with "Show Visual Feedback": an analysed recording (audio-
-  // relative) and whether it had hits. Called from the thread of the run.
+  // relative) and whether it had hits; "" when the run ends. Called from the
+  // thread of the run.
   std::function<void(const std::string& wave, bool hits)> monitoredRecording;
 };
 
