@@ -5,13 +5,14 @@
 // copy-to-clipboard button. It owns the display pipeline of the current
 // visualization, whose matrices are computed on the display's worker thread
 // (the picture follows from the event loop), and turns keys and mouse
-// gestures into engine calls.
+// gestures into engine calls; its PlaybackController plays what it shows.
 #include <QWidget>
 #include <memory>
 
 #include "channel_properties.h"
 #include "image_view.h"
 #include "item_manager.h"
+#include "playback_controller.h"
 #include "render/visualization_display.h"
 
 class QCheckBox;
@@ -42,6 +43,7 @@ class VisualizationPage : public QWidget {
   QTabWidget* leftTabs() const { return tabs_; }
   QSplitter* splitter() const { return splitter_; }
   QToolBar* toolbar() const { return toolbar_; }
+  PlaybackController* playback() const { return playback_; }
 
   // The picture area: the views' geometry is taken from its size
   // (render::geometryForArea) a moment after it last changed, or at once
@@ -102,6 +104,7 @@ class VisualizationPage : public QWidget {
   QPlainTextEdit* memo_;
   QComboBox *graphs_, *speed_;
   QCheckBox *highlight_, *projection_;
+  PlaybackController* playback_;
 };
 
 }  // namespace stridula::app

@@ -1,0 +1,105 @@
+#include "sound/sound_output.h"
+
+#include <portaudio.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "sound/resampler.h"
+
+namespace stridula {
+namespace {
+
+constexpr const char* kNoDevice = "No sound output device is available.";
+
+int deliver(const void*, void* output, unsigned long frameCount, const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
+            void* userData) {
+  auto& b = *static_cast<SoundOutput::Buffer*>(userData);
+  auto* out = static_cast<float*>(output);
+  const std::size_t total = b.samples.size() / b.channels;
+  const std::size_t from = b.frame.load(std::memory_order_relaxed);
+  const std::size_t n = std::min<std::size_t>(frameCount, total - std::min(total, from));
+  std::memcpy(out, b.samples.data() + from * b.channels, n * b.channels * sizeof(float));
+  std::fill(out + n * b.channels, out + frameCount * b.channels, 0.0f);
+  b.frame.store(from + n, std::memory_order_relaxed);
+  return from + n >= total ? paComplete : paContinue;
+}
+
+std::optional<PaStreamParameters> outputParameters(int channels) {
+  const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+  if (device == paNoDevice) return std::nullopt;
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+  if (!info || info->maxOutputChannels < 1) return std::nullopt;
+  PaStreamParameters p{};
+  p.device = device;
+  p.channelCount = channels;
+  p.sampleFormat = paFloat32;
+  p.suggestedLatency = info->defaultHighOutputLatency;
+  return p;
+}
+
+}  // namespace
+
+SoundOutput::SoundOutput() = default;
+
+SoundOutput::~SoundOutput() { stop(); }
+
+std::optional<double> SoundOutput::deviceRate(double rate, int channels) const {
+  if (!session_.ok()) return std::nullopt;
+  const auto p = outputParameters(channels);
+  if (!p) return std::nullopt;
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(p->device);
+  for (const double r : {rate, 48000.0, 44100.0, info->defaultSampleRate})
+    if (r > 0 && Pa_IsFormatSupported(nullptr, &*p, r) == paFormatIsSupported) return r;
+  return std::nullopt;
+}
+
+std::string SoundOutput::play(std::vector<float> samples, int channels, double rate) {
+  stop();
+  if (!session_.ok()) return session_.error();
+  const auto p = outputParameters(channels);
+  if (!p) return kNoDevice;
+  const auto devRate = deviceRate(rate, channels);
+  if (!devRate)
+    return "The sound output device plays none of the rates " + std::to_string(static_cast<long long>(rate)) +
+           ", 48000 and 44100 Hz.";
+  auto buffer = std::make_unique<Buffer>();
+  buffer->channels = static_cast<std::size_t>(channels);
+  buffer->samples = *devRate == rate ? std::move(samples) : resample(samples, channels, rate, *devRate);
+  PaStream* stream = nullptr;
+  PaError e =
+      Pa_OpenStream(&stream, nullptr, &*p, *devRate, paFramesPerBufferUnspecified, paClipOff, deliver, buffer.get());
+  if (e != paNoError) return "The sound output device cannot be opened: " + portAudioErrorText(e);
+  e = Pa_StartStream(stream);
+  if (e != paNoError) {
+    Pa_CloseStream(stream);
+    return "The sound output device cannot be started: " + portAudioErrorText(e);
+  }
+  stream_ = stream;
+  buffer_ = std::move(buffer);
+  lastRate_ = *devRate;
+  return "";
+}
+
+void SoundOutput::stop() {
+  if (!stream_) return;
+  auto* s = static_cast<PaStream*>(stream_);
+  Pa_AbortStream(s);
+  Pa_CloseStream(s);
+  stream_ = nullptr;
+  buffer_.reset();
+}
+
+void SoundOutput::finish() {
+  if (!stream_) return;
+  auto* s = static_cast<PaStream*>(stream_);
+  while (Pa_IsStreamActive(s) == 1) Pa_Sleep(10);
+  Pa_StopStream(s);
+  Pa_CloseStream(s);
+  stream_ = nullptr;
+  buffer_.reset();
+}
+
+bool SoundOutput::playing() const { return stream_ && Pa_IsStreamActive(static_cast<PaStream*>(stream_)) == 1; }
+
+}  // namespace stridula
