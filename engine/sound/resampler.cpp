@@ -4,14 +4,16 @@
 #include <cassert>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace stridula {
 namespace {
 
-constexpr double kZeroCrossings = 24;  // of the sinc on each side of its centre
-constexpr double kPassFraction = 0.9;  // of the lower Nyquist frequency
-constexpr double kKaiserBeta = 8.0;    // about 80 dB of stop-band attenuation
-constexpr int kTableSteps = 512;       // kernel values per input sample
+constexpr double kZeroCrossings = 24;          // of the sinc on each side of its centre
+constexpr double kPassFraction = 0.9;          // of the lower Nyquist frequency
+constexpr double kKaiserBeta = 8.0;            // about 80 dB of stop-band attenuation
+constexpr int kTableSteps = 512;               // kernel values per input frame
+constexpr std::int64_t kMaxWeights = 1 << 20;  // of the phases of a ratio of whole rates
 
 // Modified Bessel function of the first kind, order 0 (power series).
 double besselI0(double x) {
@@ -24,65 +26,82 @@ double besselI0(double x) {
   return sum;
 }
 
-// The low-pass kernel sampled every 1/kTableSteps input samples from its
-// centre to its edge (halfWidth input samples), with one 0 beyond.
-struct Kernel {
-  double halfWidth = 0;
-  std::vector<float> table;
-
-  Kernel(double cutoff /* cycles per input sample */) {
-    halfWidth = kZeroCrossings / (2 * cutoff);
-    const auto n = static_cast<std::size_t>(std::ceil(halfWidth * kTableSteps)) + 2;
-    table.resize(n, 0.0f);
-    const double norm = besselI0(kKaiserBeta);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      const double x = static_cast<double>(i) / kTableSteps;
-      if (x > halfWidth) break;
-      const double a = 2 * std::numbers::pi * cutoff * x;
-      const double sinc = x == 0 ? 1.0 : std::sin(a) / a;
-      const double r = x / halfWidth;
-      const double window = besselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1 - r * r))) / norm;
-      table[i] = static_cast<float>(2 * cutoff * sinc * window);
-    }
-  }
-
-  // Kernel value at distance d (input samples, any sign), linearly
-  // interpolated in the table.
-  float at(double d) const {
-    const double p = std::fabs(d) * kTableSteps;
-    const auto i = static_cast<std::size_t>(p);
-    if (i + 1 >= table.size()) return 0.0f;
-    const auto f = static_cast<float>(p - static_cast<double>(i));
-    return table[i] + f * (table[i + 1] - table[i]);
-  }
-};
-
 }  // namespace
 
-std::vector<float> resample(const std::vector<float>& in, int channels, double inRate, double outRate) {
+Resampler::Resampler(int channels, double inRate, double outRate) : channels_(channels), ratio_(outRate / inRate) {
   assert(channels > 0 && inRate > 0 && outRate > 0);
-  const auto ch = static_cast<std::size_t>(channels);
-  const auto inFrames = static_cast<std::int64_t>(in.size() / ch);
-  const double ratio = outRate / inRate;
-  const auto outFrames = static_cast<std::int64_t>(std::llround(static_cast<double>(inFrames) * ratio));
-  std::vector<float> out(static_cast<std::size_t>(outFrames) * ch, 0.0f);
-  const Kernel kernel(0.5 * std::min(1.0, ratio) * kPassFraction);
-  std::vector<float> weights;
-  for (std::int64_t j = 0; j < outFrames; ++j) {
-    const double t = static_cast<double>(j) / ratio;  // in input samples
-    const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(t - kernel.halfWidth)));
-    const auto last = std::min<std::int64_t>(inFrames - 1, static_cast<std::int64_t>(std::floor(t + kernel.halfWidth)));
-    if (last < first) continue;
-    weights.resize(static_cast<std::size_t>(last - first + 1));
-    for (std::int64_t i = first; i <= last; ++i)
-      weights[static_cast<std::size_t>(i - first)] = kernel.at(static_cast<double>(i) - t);
-    for (std::size_t c = 0; c < ch; ++c) {
-      double sum = 0;
-      const float* x = in.data() + static_cast<std::size_t>(first) * ch + c;
-      for (std::size_t k = 0; k < weights.size(); ++k) sum += static_cast<double>(weights[k]) * x[k * ch];
-      out[static_cast<std::size_t>(j) * ch + c] = static_cast<float>(sum);
+  cutoff_ = 0.5 * std::min(1.0, ratio_) * kPassFraction;
+  halfWidth_ = kZeroCrossings / (2 * cutoff_);
+  const auto in = static_cast<std::int64_t>(inRate), out = static_cast<std::int64_t>(outRate);
+  if (static_cast<double>(in) == inRate && static_cast<double>(out) == outRate) {
+    const std::int64_t g = std::gcd(in, out);
+    const std::int64_t reach = static_cast<std::int64_t>(std::floor(halfWidth_)) + 1;
+    if ((out / g) * (2 * reach + 1) <= kMaxWeights) {
+      phases_ = out / g;
+      step_ = in / g;
+      reach_ = reach;
+      weights_.resize(static_cast<std::size_t>(phases_ * (2 * reach + 1)));
+      for (std::int64_t p = 0; p < phases_; ++p)
+        for (std::int64_t k = -reach; k <= reach; ++k)
+          weights_[static_cast<std::size_t>(p * (2 * reach + 1) + k + reach)] = static_cast<float>(
+              kernel(static_cast<double>(k) - static_cast<double>(p) / static_cast<double>(phases_)));
+      return;
     }
   }
+  const auto n = static_cast<std::size_t>(std::ceil(halfWidth_ * kTableSteps)) + 2;
+  table_.assign(n, 0.0f);
+  for (std::size_t i = 0; i + 1 < n; ++i) table_[i] = static_cast<float>(kernel(static_cast<double>(i) / kTableSteps));
+}
+
+double Resampler::kernel(double distance) const {
+  const double x = std::fabs(distance);
+  if (x > halfWidth_) return 0;
+  const double a = 2 * std::numbers::pi * cutoff_ * x;
+  const double sinc = x == 0 ? 1.0 : std::sin(a) / a;
+  const double r = x / halfWidth_;
+  return 2 * cutoff_ * sinc * besselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1 - r * r))) / besselI0(kKaiserBeta);
+}
+
+float Resampler::kernelAt(double distance) const {
+  const double p = std::fabs(distance) * kTableSteps;
+  const auto i = static_cast<std::size_t>(p);
+  if (i + 1 >= table_.size()) return 0.0f;
+  const auto f = static_cast<float>(p - static_cast<double>(i));
+  return table_[i] + f * (table_[i + 1] - table_[i]);
+}
+
+std::int64_t Resampler::outputFrames(std::int64_t inFrames) const {
+  return std::llround(static_cast<double>(inFrames) * ratio_);
+}
+
+void Resampler::frame(const float* in, std::int64_t inFrames, std::int64_t j, float* out) const {
+  const auto ch = static_cast<std::size_t>(channels_);
+  std::fill(out, out + ch, 0.0f);
+  const auto add = [&](std::int64_t i, float w) {
+    const float* x = in + static_cast<std::size_t>(i) * ch;
+    for (std::size_t c = 0; c < ch; ++c) out[c] += w * x[c];
+  };
+  if (phases_ > 0) {
+    const std::int64_t base = j * step_ / phases_;
+    const float* w = weights_.data() + static_cast<std::size_t>((j * step_ % phases_) * (2 * reach_ + 1) + reach_);
+    const std::int64_t first = std::max(-reach_, -base), last = std::min(reach_, inFrames - 1 - base);
+    for (std::int64_t k = first; k <= last; ++k) add(base + k, w[k]);
+    return;
+  }
+  const double t = static_cast<double>(j) / ratio_;  // in input frames
+  const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(t - halfWidth_)));
+  const auto last = std::min<std::int64_t>(inFrames - 1, static_cast<std::int64_t>(std::floor(t + halfWidth_)));
+  for (std::int64_t i = first; i <= last; ++i) add(i, kernelAt(static_cast<double>(i) - t));
+}
+
+std::vector<float> resample(const std::vector<float>& in, int channels, double inRate, double outRate) {
+  const Resampler r(channels, inRate, outRate);
+  const auto ch = static_cast<std::size_t>(channels);
+  const auto inFrames = static_cast<std::int64_t>(in.size() / ch);
+  const std::int64_t frames = r.outputFrames(inFrames);
+  std::vector<float> out(static_cast<std::size_t>(frames) * ch);
+  for (std::int64_t j = 0; j < frames; ++j)
+    r.frame(in.data(), inFrames, j, out.data() + static_cast<std::size_t>(j) * ch);
   return out;
 }
 

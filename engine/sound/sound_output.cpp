@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sound/resampler.h"
-
 namespace stridula {
 namespace {
 
@@ -16,13 +14,19 @@ int deliver(const void*, void* output, unsigned long frameCount, const PaStreamC
             void* userData) {
   auto& b = *static_cast<SoundOutput::Buffer*>(userData);
   auto* out = static_cast<float*>(output);
-  const std::size_t total = b.samples.size() / b.channels;
-  const std::size_t from = b.frame.load(std::memory_order_relaxed);
-  const std::size_t n = std::min<std::size_t>(frameCount, total - std::min(total, from));
-  std::memcpy(out, b.samples.data() + from * b.channels, n * b.channels * sizeof(float));
-  std::fill(out + n * b.channels, out + frameCount * b.channels, 0.0f);
+  const std::int64_t from = b.frame.load(std::memory_order_relaxed);
+  const std::int64_t n = std::clamp<std::int64_t>(b.frames - from, 0, static_cast<std::int64_t>(frameCount));
+  if (b.resampler) {
+    const auto inFrames = static_cast<std::int64_t>(b.samples.size() / b.channels);
+    for (std::int64_t j = 0; j < n; ++j)
+      b.resampler->frame(b.samples.data(), inFrames, from + j, out + static_cast<std::size_t>(j) * b.channels);
+  } else {
+    std::memcpy(out, b.samples.data() + static_cast<std::size_t>(from) * b.channels,
+                static_cast<std::size_t>(n) * b.channels * sizeof(float));
+  }
+  std::fill(out + static_cast<std::size_t>(n) * b.channels, out + frameCount * b.channels, 0.0f);
   b.frame.store(from + n, std::memory_order_relaxed);
-  return from + n >= total ? paComplete : paContinue;
+  return from + n >= b.frames ? paComplete : paContinue;
 }
 
 std::optional<PaStreamParameters> outputParameters(int channels) {
@@ -65,7 +69,12 @@ std::string SoundOutput::play(std::vector<float> samples, int channels, double r
            ", 48000 and 44100 Hz.";
   auto buffer = std::make_unique<Buffer>();
   buffer->channels = static_cast<std::size_t>(channels);
-  buffer->samples = *devRate == rate ? std::move(samples) : resample(samples, channels, rate, *devRate);
+  buffer->samples = std::move(samples);
+  buffer->frames = static_cast<std::int64_t>(buffer->samples.size() / buffer->channels);
+  if (*devRate != rate) {
+    buffer->resampler = std::make_unique<Resampler>(channels, rate, *devRate);
+    buffer->frames = buffer->resampler->outputFrames(buffer->frames);
+  }
   PaStream* stream = nullptr;
   PaError e =
       Pa_OpenStream(&stream, nullptr, &*p, *devRate, paFramesPerBufferUnspecified, paClipOff, deliver, buffer.get());

@@ -3,7 +3,8 @@
 // output device, asynchronously. A new play replaces what plays; stop ends it
 // at once. When the device does not take the sound's rate, the sound is
 // resampled (sound/resampler.h) to a rate it does take, so it plays at its
-// own speed and pitch.
+// own speed and pitch; the resampling runs as the device asks for frames, so
+// play returns at once whatever the length of the sound.
 //
 // Threads: the methods are called from one thread (the one that drives
 // playback); the device reads the buffer on PortAudio's thread, sharing only
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "sound/portaudio_session.h"
+#include "sound/resampler.h"
 
 namespace stridula {
 
@@ -50,9 +52,11 @@ class SoundOutput {
 
   // Shared with the device's thread: the sound and how far it has been read.
   struct Buffer {
-    std::vector<float> samples;
+    std::vector<float> samples;  // at the sound's rate
     std::size_t channels = 1;
-    std::atomic<std::size_t> frame{0};
+    std::unique_ptr<Resampler> resampler;  // to the device's rate; null when they are the same
+    std::int64_t frames = 0;               // at the device's rate
+    std::atomic<std::int64_t> frame{0};    // the next one the device gets
   };
 
  private:

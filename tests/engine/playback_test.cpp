@@ -204,6 +204,10 @@ TEST(Resampler, KeepsAToneBelowTheNewNyquistAndRemovesOneAbove) {
       {500000, 48000, 2000, 100000},  // by 125/12
       {44100, 48000, 3000, 0},        // up: nothing to remove
       {22050, 48000, 5000, 0},
+      // rates whose ratio has too many phases for a table of weights: the
+      // kernel is interpolated instead
+      {96001, 48000, 1000, 30000},
+      {44101, 48000, 3000, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.inRate) + " -> " + std::to_string(c.outRate));
