@@ -27,7 +27,6 @@ PlaybackController::PlaybackController(AppState& st, Controls controls, QObject*
   connect(c_.stop, &QPushButton::clicked, this, &PlaybackController::stop);
   playback_.playingChanged = [this](bool playing) {
     for (QWidget* w : c_.idleOnly) w->setEnabled(!playing);
-    c_.image->setEnabled(!playing);
   };
 }
 
@@ -60,7 +59,8 @@ void PlaybackController::start(const std::optional<PlayCursor>& c) {
 void PlaybackController::step() {
   if (!cursor_) return;
   const std::int64_t elapsed = clock_.elapsed();
-  if (elapsed >= cursor_->ms || !st_.GPLY) {
+  // at its end the cursor waits for the device to play out what it holds
+  if (!st_.GPLY || (elapsed >= cursor_->ms && !playback_.soundPlaying())) {
     stop();
     return;
   }

@@ -2,9 +2,11 @@
 // Playback on the visualization page: "Play", "Play Selection", "Stop" and the
 // "Audio Speed" box of its toolbar, and the cursor line MOVELINE draws over
 // the picture while a sound plays. The engine's Playback makes and plays the
-// sound; this controller enables the widgets, disables the item manager, the
-// inspector and the picture while GPLY is set, and moves the cursor on a
-// timer of the GUI thread's event loop, so the window stays responsive.
+// sound; this controller enables the widgets, disables the item manager and
+// the inspector while GPLY is set (the picture stays enabled, as the holder of
+// the keyboard focus that Space needs, and ignores the mouse while GPLY is
+// set), and moves the cursor on a timer of the GUI thread's event loop, so
+// the window stays responsive.
 // When the cursor arrives, or on Stop, playback stops (STOPSOUNDPLAY).
 #include <QElapsedTimer>
 #include <QObject>
@@ -30,7 +32,7 @@ class PlaybackController : public QObject {
     QPushButton *play, *playSelection, *stop;
     QComboBox* speed;
     std::vector<QWidget*> idleOnly;  // disabled while a sound plays
-    ImageView* image;
+    ImageView* image;                // where the cursor is drawn
   };
   PlaybackController(AppState& st, Controls controls, QObject* parent = nullptr);
 

@@ -76,22 +76,34 @@ std::int64_t Resampler::outputFrames(std::int64_t inFrames) const {
 
 void Resampler::frame(const float* in, std::int64_t inFrames, std::int64_t j, float* out) const {
   const auto ch = static_cast<std::size_t>(channels_);
-  std::fill(out, out + ch, 0.0f);
-  const auto add = [&](std::int64_t i, float w) {
-    const float* x = in + static_cast<std::size_t>(i) * ch;
-    for (std::size_t c = 0; c < ch; ++c) out[c] += w * x[c];
-  };
   if (phases_ > 0) {
+    // plain loops over contiguous weights: this runs on the device's thread
     const std::int64_t base = j * step_ / phases_;
     const float* w = weights_.data() + static_cast<std::size_t>((j * step_ % phases_) * (2 * reach_ + 1) + reach_);
     const std::int64_t first = std::max(-reach_, -base), last = std::min(reach_, inFrames - 1 - base);
-    for (std::int64_t k = first; k <= last; ++k) add(base + k, w[k]);
+    const auto n = static_cast<std::size_t>(std::max<std::int64_t>(0, last - first + 1));
+    const float* wf = w + first;
+    for (std::size_t c = 0; c < ch; ++c) {
+      const float* x = in + static_cast<std::size_t>(base + first) * ch + c;
+      float acc = 0;
+      if (ch == 1) {
+        for (std::size_t k = 0; k < n; ++k) acc += wf[k] * x[k];
+      } else {
+        for (std::size_t k = 0; k < n; ++k) acc += wf[k] * x[k * ch];
+      }
+      out[c] = acc;
+    }
     return;
   }
+  std::fill(out, out + ch, 0.0f);
   const double t = static_cast<double>(j) / ratio_;  // in input frames
   const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(t - halfWidth_)));
   const auto last = std::min<std::int64_t>(inFrames - 1, static_cast<std::int64_t>(std::floor(t + halfWidth_)));
-  for (std::int64_t i = first; i <= last; ++i) add(i, kernelAt(static_cast<double>(i) - t));
+  for (std::int64_t i = first; i <= last; ++i) {
+    const float w = kernelAt(static_cast<double>(i) - t);
+    const float* x = in + static_cast<std::size_t>(i) * ch;
+    for (std::size_t c = 0; c < ch; ++c) out[c] += w * x[c];
+  }
 }
 
 std::vector<float> resample(const std::vector<float>& in, int channels, double inRate, double outRate) {

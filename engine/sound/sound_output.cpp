@@ -3,6 +3,7 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace stridula {
@@ -20,13 +21,14 @@ int deliver(const void*, void* output, unsigned long frameCount, const PaStreamC
     const auto inFrames = static_cast<std::int64_t>(b.samples.size() / b.channels);
     for (std::int64_t j = 0; j < n; ++j)
       b.resampler->frame(b.samples.data(), inFrames, from + j, out + static_cast<std::size_t>(j) * b.channels);
-  } else {
+  } else if (n > 0) {
     std::memcpy(out, b.samples.data() + static_cast<std::size_t>(from) * b.channels,
                 static_cast<std::size_t>(n) * b.channels * sizeof(float));
   }
   std::fill(out + static_cast<std::size_t>(n) * b.channels, out + frameCount * b.channels, 0.0f);
-  b.frame.store(from + n, std::memory_order_relaxed);
-  return from + n >= b.frames ? paComplete : paContinue;
+  const std::int64_t next = from + static_cast<std::int64_t>(frameCount);
+  b.frame.store(next, std::memory_order_relaxed);
+  return next >= b.frames + b.tail ? paComplete : paContinue;
 }
 
 std::optional<PaStreamParameters> outputParameters(int channels) {
@@ -79,6 +81,8 @@ std::string SoundOutput::play(std::vector<float> samples, int channels, double r
   PaError e =
       Pa_OpenStream(&stream, nullptr, &*p, *devRate, paFramesPerBufferUnspecified, paClipOff, deliver, buffer.get());
   if (e != paNoError) return "The sound output device cannot be opened: " + portAudioErrorText(e);
+  if (const PaStreamInfo* info = Pa_GetStreamInfo(stream))
+    buffer->tail = static_cast<std::int64_t>(std::ceil(info->outputLatency * *devRate));
   e = Pa_StartStream(stream);
   if (e != paNoError) {
     Pa_CloseStream(stream);

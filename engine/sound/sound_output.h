@@ -39,7 +39,9 @@ class SoundOutput {
   // Waits until the buffer has been played to its end, then closes the
   // stream (stop() when nothing plays).
   void finish();
-  // True from play until the buffer has been played or stop.
+  // True from play until the buffer has been played or stop. The device
+  // gets silence for its latency after the sound, so a stream that has
+  // ended has been heard to the end, and closing it cuts nothing off.
   bool playing() const;
 
   // The rate the default device plays a sound of `rate` Hz at: `rate` itself
@@ -56,6 +58,7 @@ class SoundOutput {
     std::size_t channels = 1;
     std::unique_ptr<Resampler> resampler;  // to the device's rate; null when they are the same
     std::int64_t frames = 0;               // at the device's rate
+    std::int64_t tail = 0;                 // frames of silence after them, the device's latency
     std::atomic<std::int64_t> frame{0};    // the next one the device gets
   };
 

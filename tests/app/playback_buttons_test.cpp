@@ -129,9 +129,15 @@ class PlaybackButtonsTest : public QObject {
   void aSelectionWithoutWidthPlaysNothing() {
     const int x = g().GX0 + g().GX / 2;
     for (int x2 : {x, x - 40}) {
-      select(x, x2);
-      QCOMPARE(page()->display().layers().sel.SX2, x2);
+      // the right edge, then the left edge on it or right of it: the picture
+      // moves the right edge onto the left one
+      QTest::mouseClick(page()->image(), Qt::RightButton, Qt::NoModifier, QPoint(x2, 100));
+      QTest::mouseClick(page()->image(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 100));
+      QCOMPARE(page()->display().layers().sel.SX1, x);
+      QCOMPARE(page()->display().layers().sel.SX2, x);
+      states_.clear();
       QTest::mouseClick(button("Play Selection"), Qt::LeftButton);
+      QCOMPARE(states_.back(), false);
       expectPlaying(false);
       QVERIFY(!controller()->cursor().has_value());
     }

@@ -7,8 +7,10 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "audio_fixtures.h"
 #include "coords/coords.h"
@@ -41,6 +43,18 @@ Heard measure(const std::vector<std::int32_t>& samples) {
           static_cast<double>(b - a) / kMonitorRate};
 }
 
+// Starts recording the monitor and waits until its samples arrive, so nothing
+// played afterwards is missed while the recording stream connects.
+bool startHearing(test::MonitorRecorder& rec, const std::string& rawPath) {
+  if (!rec.start()) return false;
+  std::error_code ec;
+  for (int i = 0; i < 500; ++i) {
+    if (fs::file_size(rawPath, ec) >= 9600 && !ec) return true;  // 50 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 class PlaybackSound : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +77,7 @@ class PlaybackSound : public ::testing::Test {
   template <typename Play>
   std::vector<std::int32_t> playHeard(Playback& p, Play play, std::optional<PlayCursor>& cursor) {
     test::MonitorRecorder rec(monitor.dir() + "monitor.raw");
-    EXPECT_TRUE(rec.start());
+    EXPECT_TRUE(startHearing(rec, monitor.dir() + "monitor.raw"));
     cursor = play();
     EXPECT_TRUE(cursor.has_value()) << ::testing::PrintToString(ui.messages);
     if (cursor) {
@@ -195,11 +209,11 @@ TEST_F(PlaybackSound, InitWavePlaysWhenPresentAndSilentlyNothingWhenAbsent) {
     EXPECT_FALSE(p.soundPlaying());
   }
   ASSERT_TRUE(
-      testing::writeWave(settings.dir() + "init.wav", 44100, 16, 2,
+      testing::writeWave(settings.dir() + "init.wav", 44100, 16, 1,
                          {testing::tones(22050, 44100, {{700, 1e9}}), testing::tones(22050, 44100, {{700, 1e9}})}));
   Playback p(st);
   test::MonitorRecorder rec(monitor.dir() + "monitor.raw");
-  ASSERT_TRUE(rec.start());
+  ASSERT_TRUE(startHearing(rec, monitor.dir() + "monitor.raw"));
   p.PLAYINITWAVE();
   EXPECT_TRUE(p.soundPlaying());
   EXPECT_FALSE(st.GPLY);
@@ -213,7 +227,7 @@ TEST_F(PlaybackSound, InitWavePlaysWhenPresentAndSilentlyNothingWhenAbsent) {
 TEST_F(PlaybackSound, TheCommandLinePlaysARecordingAndWaits) {
   open(48000, 0.5, {{1000, 1e9}});
   test::MonitorRecorder rec(monitor.dir() + "monitor.raw");
-  ASSERT_TRUE(rec.start());
+  ASSERT_TRUE(startHearing(rec, monitor.dir() + "monitor.raw"));
   const std::string out = monitor.dir() + "out.txt", err = monitor.dir() + "err.txt";
   const std::string cmd = std::string(STRIDULA_CLI_PATH) + " play '" + audio.dir() + "tone.wav' --speed 0.5 > '" + out +
                           "' 2> '" + err + "'";
