@@ -46,7 +46,15 @@ std::optional<PaStreamParameters> outputParameters(int channels) {
 
 }  // namespace
 
-SoundOutput::SoundOutput() = default;
+SoundOutput::SoundOutput() {
+  // Once used, the sound system stays initialised until the process ends:
+  // each Pa_Terminate unloads ALSA's PulseAudio plugin with allocations of
+  // its own still held (the leak checker reports them), and each new
+  // initialisation probes every device again. Streams are still closed by
+  // stop() and finish().
+  static const PortAudioSession* const processSession = new PortAudioSession();
+  (void)processSession;
+}
 
 SoundOutput::~SoundOutput() { stop(); }
 

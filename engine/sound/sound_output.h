@@ -9,7 +9,8 @@
 // Threads: the methods are called from one thread (the one that drives
 // playback); the device reads the buffer on PortAudio's thread, sharing only
 // an atomic read position with it. The buffer lives until the stream is
-// closed (stop, the next play, destruction).
+// closed (stop, the next play, destruction). PortAudio, once initialised
+// here, stays so until the process ends.
 #include <atomic>
 #include <cstdint>
 #include <memory>
