@@ -145,6 +145,7 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
     openProject(p.toStdString());
   });
   connect(welcome_, &WelcomeWindow::home, this, [this] { openDocumentation("README"); });
+  connect(welcome_, &WelcomeWindow::opened, this, [this] { vis_->playback()->playback().PLAYINITWAVE(); });
   connect(wizard_, &BatchWizard::go, this,
           [this](const std::string& command, CommandInput input) { runCommand(command, std::move(input)); });
   ui_.logSink = [this](const QString& line) { progress_->appendLog(line); };

@@ -45,8 +45,8 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   tabs_->addTab(scrolledPanel(inspector_), "Properties");
   keepTabsReadable(tabs_, {inspector_});
 
-  // toolbar PVisual: playback and monitoring wait for their subsystems. Its
-  // buttons that do not fit a narrow window go to its extension menu.
+  // toolbar PVisual: monitoring waits for its subsystem. Its buttons that do
+  // not fit a narrow window go to its extension menu.
   toolbar_ = new QToolBar;
   toolbar_->setFloatable(false);
   toolbar_->setMovable(false);
@@ -57,14 +57,18 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
     toolbar_->addWidget(b);
     return b;
   };
-  addButton("Play")->setToolTip("Play the visualized region");
-  addButton("Play Selection")->setToolTip("Play the selection");
-  addButton("Stop")->setToolTip("Stop playback");
+  auto* play = addButton("Play");
+  play->setToolTip("Play the visualized region");
+  auto* playSelection = addButton("Play Selection");
+  playSelection->setToolTip("Play the selection");
+  auto* stop = addButton("Stop");
+  stop->setToolTip("Stop playback");
   speed_ = new QComboBox;
   speed_->addItems(
       {"0.01", "0.02", "0.03", "0.05", "0.1", "0.2", "0.3", "0.5", "1", "2", "3", "5", "10", "20", "30", "50", "100"});
   speed_->setCurrentText("1");
   speed_->setEnabled(false);
+  speed_->setFocusPolicy(Qt::NoFocus);
   speed_->setToolTip("Audio Speed");
   toolbar_->addWidget(speed_);
   monitor_ = addButton("Start/Stop Audio Monitoring");
@@ -113,6 +117,13 @@ VisualizationPage::VisualizationPage(AppState& st, QWidget* parent)
   fitTimer_->setSingleShot(true);
   fitTimer_->setInterval(100);  // one recomputation at the end of a drag
   connect(fitTimer_, &QTimer::timeout, this, &VisualizationPage::fitPictureToArea);
+
+  // playback: while a sound plays the item manager and the inspector are
+  // disabled; the picture ignores the mouse (imagePressed, showReadout) but
+  // keeps the keyboard focus, so Space can stop
+  playback_ = new PlaybackController(st, {play, playSelection, stop, speed_, {items_, inspector_}, image_}, this);
+  playback_->picture = [this] { return display_->layers().IMG; };
+  playback_->selection = [this] { return display_->layers().sel; };
 
   // right column
   const MemoColumn memo = makeMemoColumn("Copy to Clipboard");
@@ -282,6 +293,7 @@ void VisualizationPage::saveProfile() {
 }
 
 void VisualizationPage::projectChanged() {
+  if (!st_.GPR.OPEN) playback_->stop();
   items_->refresh();
   if (!st_.GPR.OPEN) display_->CLOSECUE();
 }
@@ -317,9 +329,12 @@ void VisualizationPage::imagePressed(QPoint pos, Qt::MouseButton button, Qt::Key
 
 bool VisualizationPage::handleKey(int key, Qt::KeyboardModifiers mods) {
   if (!st_.GPR.OPEN) return false;
-  if (st_.GPLY && key != Qt::Key_Space) return false;
+  if (st_.GPLY && key != Qt::Key_Space) return true;  // ignored while a sound plays
   const bool ctrl = mods & Qt::ControlModifier;
   switch (key) {
+    case Qt::Key_Space:
+      playback_->toggle();
+      return true;
     case Qt::Key_Escape:
       display_->SHOWCUE();
       return true;

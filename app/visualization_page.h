@@ -5,13 +5,14 @@
 // copy-to-clipboard button. It owns the display pipeline of the current
 // visualization, whose matrices are computed on the display's worker thread
 // (the picture follows from the event loop), and turns keys and mouse
-// gestures into engine calls.
+// gestures into engine calls; its PlaybackController plays what it shows.
 #include <QWidget>
 #include <memory>
 
 #include "channel_properties.h"
 #include "image_view.h"
 #include "item_manager.h"
+#include "playback_controller.h"
 #include "render/visualization_display.h"
 
 class QCheckBox;
@@ -44,6 +45,7 @@ class VisualizationPage : public QWidget {
   QToolBar* toolbar() const { return toolbar_; }
   // BMon, driven by the main window's MonitoringControl.
   QPushButton* monitorButton() const { return monitor_; }
+  PlaybackController* playback() const { return playback_; }
 
   // The picture area: the views' geometry is taken from its size
   // (render::geometryForArea) a moment after it last changed, or at once
@@ -105,6 +107,7 @@ class VisualizationPage : public QWidget {
   QComboBox *graphs_, *speed_;
   QCheckBox *highlight_, *projection_;
   QPushButton* monitor_;
+  PlaybackController* playback_;
 };
 
 }  // namespace stridula::app

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace stridula::app {
@@ -38,6 +39,11 @@ WelcomeWindow::WelcomeWindow(QWidget* parent) : QDialog(parent) {
       menu.addAction(fm.elidedText(p, Qt::ElideMiddle, 400), this, [this, p] { emit openRecent(p); });
     if (!recentList_.isEmpty()) menu.exec(recent_->mapToGlobal(QPoint(0, recent_->height())));
   });
+}
+
+void WelcomeWindow::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) emit opened();
 }
 
 void WelcomeWindow::setRecent(const QStringList& recent) {

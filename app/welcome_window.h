@@ -1,5 +1,6 @@
 #pragma once
-// The welcome window TFWCM: shown at start-up without a project.
+// The welcome window TFWCM: shown at start-up without a project. When it
+// opens it says so (`opened`), and the main window plays the start-up sound.
 #include <QDialog>
 #include <QStringList>
 
@@ -18,6 +19,10 @@ class WelcomeWindow : public QDialog {
   void openProject();
   void openRecent(QString path);
   void home();
+  void opened();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 
  private:
   QPushButton* recent_;

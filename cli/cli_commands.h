@@ -30,6 +30,7 @@ void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addTerminalCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addPredicateCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addDemoCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
+void addPlayCommand(CLI::App& app, AppState& st, CliUI& ui, int& status);
 
 // The picture geometry with the data area of a --screen WxH option (the base
 // geometry when empty); UsageError for a malformed size.

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   cli::addTerminalCommands(app, st, ui, status);
   cli::addPredicateCommands(app, st, ui, status);
   cli::addDemoCommand(app, st, ui, status);
+  cli::addPlayCommand(app, st, ui, status);
 
   try {
     app.parse(argc, argv);

@@ -29,13 +29,11 @@ constexpr const char* kIoError = "File I/O-Error!";
 enum class Outcome { Written, Empty, Failed };
 
 // Writes frames [first, end) (already clamped, non-empty) of the channels into
-// outWave; band-passed when bandpass is given.
-Outcome writeSection(AppState& st, const std::string& inWave, const TWH& inWh, const std::string& outWave,
+// the file at outPath (absolute); band-passed when bandpass is given.
+Outcome writeSection(AppState& st, const std::string& inWave, const TWH& inWh, const std::string& outPath,
                      std::int64_t first, std::int64_t end, int cch, bool all, const TWFP* bandpass) {
   UI& ui = st.ui();
-  const std::string folder = st.GPR.WAVEDIR.str();
-  const std::string inPath = joinPath(folder, inWave);
-  const std::string outPath = joinPath(folder, outWave);
+  const std::string inPath = joinPath(st.GPR.WAVEDIR.str(), inWave);
   const int firstChannel = all ? 1 : cch;
   const int lastChannel = all ? inWh.NOC : cch;
   if (firstChannel < 1 || lastChannel > inWh.NOC) {
@@ -53,7 +51,8 @@ Outcome writeSection(AppState& st, const std::string& inWave, const TWH& inWh, c
   return out.commit(recordingEndTime(inPath, end, inWh)) ? Outcome::Written : Outcome::Failed;
 }
 
-Outcome extract(AppState& st, const std::string& inWave, const std::string& outWave, std::int64_t lt1, std::int64_t lt2,
+// outPath: the output's absolute path.
+Outcome extract(AppState& st, const std::string& inWave, const std::string& outPath, std::int64_t lt1, std::int64_t lt2,
                 int cch, bool all, const TWFP* bandpass) {
   TWH inWh;
   if (!READWH(st, inWave, inWh)) return Outcome::Failed;
@@ -65,10 +64,14 @@ Outcome extract(AppState& st, const std::string& inWave, const std::string& outW
     return Outcome::Empty;
   }
   try {
-    return writeSection(st, inWave, inWh, outWave, first, end, cch, all, bandpass);
+    return writeSection(st, inWave, inWh, outPath, first, end, cch, all, bandpass);
   } catch (const StridulaError&) {
     return Outcome::Failed;
   }
+}
+
+std::string inAudioFolder(const AppState& st, const std::string& outWave) {
+  return joinPath(st.GPR.WAVEDIR.str(), outWave);
 }
 
 bool reportOutcome(AppState& st, Outcome o) {
@@ -83,30 +86,45 @@ bool reportOutcome(AppState& st, Outcome o) {
 
 bool EXTRACTWAVE(AppState& st, const std::string& inWave, const std::string& outWave, const TWEF& wef) {
   const std::int64_t first = wef.T1;
-  return reportOutcome(st, extract(st, inWave, outWave, first, first + wef.DT, wef.CCH, wef.ALL, nullptr));
+  return reportOutcome(
+      st, extract(st, inWave, inAudioFolder(st, outWave), first, first + wef.DT, wef.CCH, wef.ALL, nullptr));
+}
+
+bool EXTRACTWAVEFFT(AppState& st, double f1, double f2, std::int64_t lt1, std::int64_t lt2, int cch, const TWH& wh,
+                    bool all, bool filtered, const std::string& inWave, const std::string& outWave) {
+  return EXTRACTWAVEFFT(st, f1, f2, lt1, lt2, cch, wh, all, filtered, inWave,
+                        AbsoluteOutput{inAudioFolder(st, outWave)});
 }
 
 bool EXTRACTWAVEFFT(AppState& st, double f1, double f2, std::int64_t lt1, std::int64_t lt2, int cch, const TWH&,
-                    bool all, bool filtered, const std::string& inWave, const std::string& outWave) {
+                    bool all, bool filtered, const std::string& inWave, const AbsoluteOutput& out) {
   TWFP wfp;
   wfp.F1 = f1;
   wfp.F2 = f2;
   wfp.MODE = "FFTBandpass";
   wfp.IL = true;
-  return reportOutcome(st, extract(st, inWave, outWave, lt1, lt2, cch, all, filtered ? &wfp : nullptr));
+  return reportOutcome(st, extract(st, inWave, out.path, lt1, lt2, cch, all, filtered ? &wfp : nullptr));
 }
 
 bool CUE2WAVEBANDPASS(AppState& st, const TCH& ch, const std::string& outWave, bool filtered) {
-  return EXTRACTWAVEFFT(st, ch.F1, ch.F2, ch.T1, ch.T1 + ch.DT, ch.CCH, ch.WH, false, filtered, ch.ROOT.str(), outWave);
+  return CUE2WAVEBANDPASS(st, ch, AbsoluteOutput{inAudioFolder(st, outWave)}, filtered);
+}
+
+bool CUE2WAVEBANDPASS(AppState& st, const TCH& ch, const AbsoluteOutput& out, bool filtered) {
+  return EXTRACTWAVEFFT(st, ch.F1, ch.F2, ch.T1, ch.T1 + ch.DT, ch.CCH, ch.WH, false, filtered, ch.ROOT.str(), out);
 }
 
 bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const std::string& outWave) {
+  return SELECTION2WAVE(st, ch, sel, AbsoluteOutput{inAudioFolder(st, outWave)});
+}
+
+bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const AbsoluteOutput& out) {
   if (sel.SX2 - sel.SX1 <= 0) return false;
   const std::int64_t t1 = X2TILU(sel.SX1, ch, st.geometry);
   const std::int64_t t2 = X2TILU(sel.SX2, ch, st.geometry);
   const double f1 = Y2F(sel.SY2, ch, st.geometry);
   const double f2 = Y2F(sel.SY1, ch, st.geometry);
-  return EXTRACTWAVEFFT(st, f1, f2, t1, t2, ch.CCH, ch.WH, false, true, ch.ROOT.str(), outWave);
+  return EXTRACTWAVEFFT(st, f1, f2, t1, t2, ch.CCH, ch.WH, false, true, ch.ROOT.str(), out);
 }
 
 bool SPLITTRACKS(AppState& st, JobContext& job, const std::vector<std::string>& waves) {
@@ -122,7 +140,7 @@ bool SPLITTRACKS(AppState& st, JobContext& job, const std::vector<std::string>& 
     bool written = false;
     for (int j = 1; j <= wh.NOC; ++j) {
       const std::string out = folder + EXTRACTCFN(f) + "_Channel" + std::to_string(j) + ".wav";
-      written = reportOutcome(st, extract(st, f, out, 0, wh.DCSIZE, j, false, nullptr)) || written;
+      written = reportOutcome(st, extract(st, f, inAudioFolder(st, out), 0, wh.DCSIZE, j, false, nullptr)) || written;
     }
     return written;
   });

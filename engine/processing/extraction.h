@@ -4,7 +4,9 @@
 // range or a selection of a visualization; every channel as a mono file; the
 // part of each file inside a time-of-day window.
 //
-// Names are relative to the project's audio folder GPR.WAVEDIR. Ranges are in
+// Names are relative to the project's audio folder GPR.WAVEDIR; an output
+// given as AbsoluteOutput is written at that path instead (playback writes
+// its scratch files into a private folder that way). Ranges are in
 // sample frames [first, end) and are clamped to the file; an empty range
 // writes nothing and says so. Every output is written through
 // PendingRecording (complete under a temporary name, then renamed) and carries
@@ -24,6 +26,11 @@ class AppState;
 class JobContext;
 class SettingsTable;
 
+// An output file named by its absolute native path, outside the audio folder.
+struct AbsoluteOutput {
+  std::string path;
+};
+
 // Frames wef.T1 .. wef.T1 + wef.DT - 1 of channel wef.CCH (every channel when
 // wef.ALL) into a new recording outWave. False (after a message) when nothing
 // was written.
@@ -35,15 +42,19 @@ bool EXTRACTWAVE(AppState& st, const std::string& inWave, const std::string& out
 // restore the default cursor.
 bool EXTRACTWAVEFFT(AppState& st, double f1, double f2, std::int64_t lt1, std::int64_t lt2, int cch, const TWH& wh,
                     bool all, bool filtered, const std::string& inWave, const std::string& outWave);
+bool EXTRACTWAVEFFT(AppState& st, double f1, double f2, std::int64_t lt1, std::int64_t lt2, int cch, const TWH& wh,
+                    bool all, bool filtered, const std::string& inWave, const AbsoluteOutput& out);
 
 // The visible range of a visualization's channel (T1 .. T1 + DT of CCH,
 // band-passed to F1 .. F2 when filtered) into outWave.
 bool CUE2WAVEBANDPASS(AppState& st, const TCH& ch, const std::string& outWave, bool filtered);
+bool CUE2WAVEBANDPASS(AppState& st, const TCH& ch, const AbsoluteOutput& out, bool filtered);
 
 // The rectangle selected on a visualization with parameters ch: frames
 // X2TILU(SX1) .. X2TILU(SX2) band-passed to Y2F(SY2) .. Y2F(SY1) Hz. Nothing
 // (false) for a selection of no width.
 bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const std::string& outWave);
+bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const AbsoluteOutput& out);
 
 // "Extract Audio Files" from visualizations: asks for the output sub-folder
 // (default "Sounds", below the audio folder) and writes the visualized region
