@@ -2,7 +2,8 @@
 // calls in a 2-second view (SDT 67.6), searched through a long 48 kHz mono
 // recording. Prints seconds of audio per CPU-second for the matrix alone and
 // for the whole scan (matrix + matching), on one worker and on every core,
-// and the peak resident memory of one scan.
+// the share of the matching beside the matrix for one terminal, and the peak
+// resident memory of one scan.
 //
 // Usage: stridula_scan_bench [MINUTES=60]    (prints one line per figure)
 #include <sys/resource.h>
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
   env.blockBytes = kMaxBlockBytes;
 
   // The matrix alone, in the blocks a scan uses.
+  double matrixCpu = 0;
   {
     TCH ch = group.front()->CH;
     ch.WH = canonicalWaveHeader(1, kSps, 1, 16, frames);
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     for (std::int64_t b = 0; b < columns; b += width)
       FGENACOLUMNS(ch, ColumnSpan{b, std::min(width, columns - b)}, SpectralSource{&audio, 0.00005}, block, ctx);
     const double cpu = cpuSeconds() - c0;
+    matrixCpu = cpu;
     std::printf("matrix only, 1 worker: %.2f CPU-s, %.0f x real time (peak so far %.1f MB)\n", cpu, audioSeconds / cpu,
                 peakRssKb() / 1024.0);
   }
@@ -104,6 +107,16 @@ int main(int argc, char** argv) {
     std::printf(
         "scan (matrix + matching), 1 worker: %.2f CPU-s, %.0f x real time per core, %zu hits (peak so far %.1f MB)\n",
         cpu, audioSeconds / cpu, hits.size(), peakRssKb() / 1024.0);
+  }
+  // One terminal: the matching's share beside the matrix.
+  {
+    ScanContext ctx;
+    TISQ one;
+    const double c0 = cpuSeconds();
+    GENTISR(env, wave, 0, frames, 1, {group.front()}, one, ctx);
+    const double cpu = cpuSeconds() - c0;
+    std::printf("scan with one terminal, 1 worker: %.2f CPU-s, matching %.0f %% of the matrix time\n", cpu,
+                100.0 * (cpu - matrixCpu) / matrixCpu);
   }
   // Every core: one file per worker.
   {
