@@ -6,6 +6,12 @@
 // single-width "DFT" pipeline in dB (read from the mapping, convert, window,
 // transform, magnitude, scale); BM_DftMultiWidth averages the widths 256..512
 // step 64; BM_Levels computes the per-column signal levels.
+//
+// At 100,490 columns (the 141 s view of `stridula matrix --screen 100490x1080
+// --dt 6760000`, SDT = 67.3 frames): BM_BareFftwColumns runs as many
+// transforms of the engine's plan (DftPlan, FFTW_ESTIMATE) and nothing else;
+// BM_DftDbFresh computes the matrix into a new matrix every time, as the
+// command line does (allocation and first touch of its 103 MB included).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -13,6 +19,7 @@
 #include <filesystem>
 
 #include "audio/wave_access.h"
+#include "spectral/dft.h"
 #include "spectral/matrix.h"
 #include "view/analysis_parameters.h"
 
@@ -29,7 +36,7 @@ struct Recording {
   fs::path path = fs::temp_directory_path() / "stridula-bench-spectral.wav";
   TWH wh;
   Recording() {
-    const std::int64_t frames = 10 * kSps;
+    const std::int64_t frames = 150 * kSps;  // the long view needs 141 s
     wh = canonicalWaveHeader(1, kSps, 1, 16, frames);
     INITWAVEFILE(path.string(), wh);
     MappedFile out = MappedFile::openWrite(path.string());
@@ -83,6 +90,47 @@ void BM_BareFftw(benchmark::State& state) {
   fftwf_free(out);
 }
 BENCHMARK(BM_BareFftw)->Arg(0)->Arg(1)->ArgName("measure");
+
+// The transforms alone through the engine's own plan, `columns` of them.
+void BM_BareFftwColumns(benchmark::State& state) {
+  const int n = 512;
+  const std::int64_t columns = state.range(0);
+  const DftPlan& plan = DftPlan::forLength(n);
+  AlignedBuffer<float> in;
+  AlignedBuffer<Complexf> out;
+  in.resize(n);
+  out.resize(n / 2 + 1);
+  for (int i = 0; i < n; ++i) in[i] = std::sin(0.1f * i) * 1e9f;
+  for (auto _ : state) {
+    for (std::int64_t c = 0; c < columns; ++c) {
+      plan.forwardUnscaled(in.data(), out.data());
+      benchmark::DoNotOptimize(out[c % (n / 2)]);
+    }
+  }
+  state.counters["columns_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * columns, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareFftwColumns)->Arg(kColumns)->Arg(100490)->ArgName("columns")->Unit(benchmark::kMillisecond);
+
+// The whole "DFT" in dB of a long view into a fresh matrix, as `stridula matrix` does.
+void BM_DftDbFresh(benchmark::State& state) {
+  const std::int64_t columns = state.range(0);
+  TCH ch = view(recording().wh);
+  ch.T1 = 0;
+  ch.DT = columns == kColumns ? kViewFrames : 6760000;
+  ch.SCRX = static_cast<std::int32_t>(columns);
+  ch.SDT = static_cast<double>(ch.DT) / static_cast<double>(columns);
+  MappedFile audio = MappedFile::openRead(recording().path.string());
+  SpectralContext ctx;
+  for (auto _ : state) {
+    TSINGLEAA gtfa, gtea;
+    FGENA(ch, false, SpectralSource{&audio, 0.00005}, gtfa, gtea, ctx);
+    benchmark::DoNotOptimize(gtfa.data());
+  }
+  state.counters["columns_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * columns, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DftDbFresh)->Arg(kColumns)->Arg(100490)->ArgName("columns")->Unit(benchmark::kMillisecond);
 
 void runFgena(benchmark::State& state, TCH ch, bool levels) {
   MappedFile audio = MappedFile::openRead(recording().path.string());

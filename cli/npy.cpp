@@ -1,6 +1,7 @@
 #include "npy.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <fstream>
 
@@ -9,9 +10,7 @@
 namespace stridula::cli {
 
 bool writeNpy(const std::string& path, const TSINGLEAA& m) {
-  const std::size_t rows = m.empty() ? 0 : m[0].size();
-  for (const auto& c : m)
-    if (c.size() != rows) return false;
+  const std::size_t rows = m.empty() ? 0 : m.rows();
   std::string dict = "{'descr': '<f4', 'fortran_order': False, 'shape': (" + std::to_string(m.size()) + ", " +
                      std::to_string(rows) + "), }";
   // Magic (6) + version (2) + length (2) + dict, padded with blanks to a
@@ -25,18 +24,20 @@ bool writeNpy(const std::string& path, const TSINGLEAA& m) {
   le::putU16(head, 8, static_cast<std::uint16_t>(dict.size()));
   f.write(reinterpret_cast<const char*>(head), 10);
   f.write(dict.data(), static_cast<std::streamsize>(dict.size()));
-  // the columns go out in blocks of about 4 MiB: one write per block, not per column
-  const std::size_t columnBytes = rows * 4;
-  const std::size_t perBlock = columnBytes ? std::max<std::size_t>(1, (std::size_t{4} << 20) / columnBytes) : 1;
+  // The matrix is stored column after column, as the file wants it: on a
+  // little-endian machine its bytes go out as they are, in writes of about
+  // 4 MiB; elsewhere each block is converted first.
+  constexpr std::size_t kBlockValues = (std::size_t{4} << 20) / 4;
+  const std::size_t values = m.size() * rows;
   std::vector<std::uint8_t> block;
-  block.reserve(perBlock * columnBytes);
-  for (std::size_t x = 0; x < m.size(); ++x) {
-    const std::size_t at = block.size();
-    block.resize(at + columnBytes);
-    for (std::size_t k = 0; k < rows; ++k) le::putF32(block, at + 4 * k, m[x][k]);
-    if (block.size() >= perBlock * columnBytes || x + 1 == m.size()) {
+  for (std::size_t at = 0; at < values; at += kBlockValues) {
+    const std::size_t count = std::min(kBlockValues, values - at);
+    if constexpr (std::endian::native == std::endian::little) {
+      f.write(reinterpret_cast<const char*>(m.data() + at), static_cast<std::streamsize>(count * 4));
+    } else {
+      block.resize(count * 4);
+      for (std::size_t k = 0; k < count; ++k) le::putF32(block, 4 * k, m.data()[at + k]);
       f.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-      block.clear();
     }
   }
   f.close();

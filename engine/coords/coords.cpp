@@ -153,7 +153,7 @@ double XY2E(std::int32_t x, std::int32_t y, const TSINGLEAA& a, const TCH& ch) {
   const std::int64_t lastRow = static_cast<std::int64_t>(a.front().size()) - 1;
   const std::int64_t col = std::clamp<std::int64_t>(x, 0, lastColumn);
   const std::int64_t row = std::clamp<std::int64_t>(Y2B(y, ch), 0, lastRow);
-  const TSINGLEA& column = a[static_cast<std::size_t>(col)];
+  const auto column = a[static_cast<std::size_t>(col)];
   if (row >= static_cast<std::int64_t>(column.size())) return 0.0;
   return column[static_cast<std::size_t>(row)];
 }

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/short_string.h"
+#include "core/single_matrix.h"
 
 namespace stridula {
 
 // --- dynamic arrays -------------------------------------------------------
 using TSINGLEA = std::vector<float>;
-using TSINGLEAA = std::vector<TSINGLEA>;  // [column][row]
 using TDOUBLEA = std::vector<double>;
 using TLONGINTA = std::vector<std::int32_t>;  // audio tracks: full-scale 32-bit samples
 using TLONGINTAA = std::vector<TLONGINTA>;

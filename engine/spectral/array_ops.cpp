@@ -124,10 +124,7 @@ void LOG2SINGLEAA(TSINGLEAA& a) { applyEnergyScale(a, 1, 1.0); }
 void LNSINGLEAA(TSINGLEAA& a) { applyEnergyScale(a, 2, 1.0); }
 void DBSINGLEAA(TSINGLEAA& a, double gccal) { applyEnergyScale(a, 3, gccal); }
 
-void FREESINGLEAA(TSINGLEAA& a) {
-  for (auto& c : a) TSINGLEA().swap(c);
-  TSINGLEAA().swap(a);
-}
+void FREESINGLEAA(TSINGLEAA& a) { a.release(); }
 
 void COPYSINGLEAA(const TSINGLEAA& a, TSINGLEAA& b) { b = a; }
 

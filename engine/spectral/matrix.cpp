@@ -117,15 +117,13 @@ void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, ColumnSpan 
 
 // Sizes a matrix to columns x rows, all 0, reusing its storage.
 void sizeMatrix(TSINGLEAA& a, std::int64_t columns, std::int64_t rows) {
-  a.resize(static_cast<std::size_t>(columns));
-  for (auto& c : a) c.assign(static_cast<std::size_t>(rows), 0.0f);
+  a.assign(static_cast<std::size_t>(columns), static_cast<std::size_t>(rows), 0.0f);
 }
 
-// Sizes a matrix whose every cell the caller writes, keeping its storage and
-// contents where the shape allows.
+// Sizes a matrix whose every cell the caller writes, reusing its storage
+// (the old values are not kept).
 void shapeMatrix(TSINGLEAA& a, std::int64_t columns, std::int64_t rows) {
-  a.resize(static_cast<std::size_t>(columns));
-  for (auto& c : a) c.resize(static_cast<std::size_t>(rows));
+  a.resizeForOverwrite(static_cast<std::size_t>(columns), static_cast<std::size_t>(rows));
 }
 
 // Multi-width average (or one width) into gtfa; the post step runs on each
@@ -197,7 +195,7 @@ void levels(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSINGLEAA
         hi = std::max(hi, s);
       }
     }
-    TSINGLEA& slot = gtea[static_cast<std::size_t>(j)];
+    const auto slot = gtea[static_cast<std::size_t>(j)];
     if (ww > 0) slot[2] = static_cast<float>(std::sqrt(sum2 / static_cast<double>(ww)));
     if (raw) continue;
     slot[1] = static_cast<float>(peak);

@@ -22,7 +22,7 @@ CallLevels levelsFromTheCall(const TSINGLEAA& ma, const TMH& mh, const TCH& ch) 
                      x1 = std::min<std::int32_t>(mh.MR, static_cast<std::int32_t>(ma.size()));
   const auto value = [&](std::int32_t x, std::int32_t y, float& v) {
     if (x < x0 || x >= x1 || y <= mh.MB || y >= mh.MT || y < 0) return false;
-    const TSINGLEA& column = ma[static_cast<std::size_t>(x)];
+    const auto column = ma[static_cast<std::size_t>(x)];
     if (static_cast<std::size_t>(y) >= column.size()) return false;
     v = column[static_cast<std::size_t>(y)];
     return true;

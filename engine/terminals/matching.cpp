@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -41,11 +42,17 @@ class CurveStream {
       emit(m, raw);
       return;
     }
-    ring_[static_cast<std::size_t>(m % s_)] = raw;
+    // at_ is m mod s: the slot of value m; then the slot after it, where the
+    // window k = m - s + 1 .. m starts.
+    ring_[static_cast<std::size_t>(at_)] = raw;
+    if (++at_ == s_) at_ = 0;
     const std::int64_t k = m - s_ + 1;
     if (k < 0 || k > length_ - s_ - 1) return;
     double sum = 0;
-    for (int t = 0; t < s_; ++t) sum += ring_[static_cast<std::size_t>((k + t) % s_)];
+    for (int t = 0, i = at_; t < s_; ++t) {
+      sum += ring_[static_cast<std::size_t>(i)];
+      if (++i == s_) i = 0;
+    }
     emitOnesUntil(k + s_ / 2);
     emit(k + s_ / 2, sum / s_);
   }
@@ -88,6 +95,7 @@ class CurveStream {
   std::vector<double> ring_;
   TDOUBLEA* keep_;
   std::int64_t pushed_ = 0, emitted_ = 0;
+  int at_ = 0;
   bool inRun_ = false;
   double best_ = 10000.0;
   std::int64_t best_index_ = 0;
@@ -108,6 +116,10 @@ struct PreparedTerminal {
   std::int64_t offsets = 0;  // LDX: offsets searched
   std::int64_t next = 0;     // first offset not yet computed
   double c0 = 0;
+  // Hits can be found from bounds (boundedCurve): every point value is a
+  // float, the weights and c0 are >= 0, CSIM > 0 and PRCTH <= 10000 (the
+  // stream's initial best value).
+  bool bounded = false;
   std::unique_ptr<CurveStream> stream;
   bool active() const { return stream != nullptr && next < offsets; }
 };
@@ -117,101 +129,301 @@ struct PreparedTerminal {
 // (negative points).
 enum DistanceKind { kAbsolute = 0, kPrunedPositive = 1, kPrunedNegative = 2 };
 
-template <int Kind>
-[[gnu::always_inline]] inline double distance(double z, double v) {
+template <typename T, int Kind>
+[[gnu::always_inline]] inline T distance(T z, T v) {
   if constexpr (Kind == kAbsolute) return std::fabs(z - v);
-  if constexpr (Kind == kPrunedPositive) return z > v ? z - v : 1.0;
-  return v > z ? v - z : 1.0;
+  if constexpr (Kind == kPrunedPositive) return z > v ? z - v : T(1);
+  return v > z ? v - z : T(1);
 }
 
 // sums[k] += distance(z[j], rows[j][k]) for j = 0 .. N-1, in that order: each
 // sum is loaded and stored once for N points, and still takes its points in
-// point order (the same additions as one point at a time).
-template <int N, int Kind>
-[[gnu::always_inline]] inline void addPoints(double* sums, const float* const* rows, const double* z, std::int64_t n) {
+// point order (the same additions as one point at a time). T = double is the
+// measure; T = float only bounds it (boundedCurve).
+template <typename T, int N, int Kind>
+[[gnu::always_inline]] inline void addPoints(T* sums, const float* const* rows, const T* z, std::int64_t n) {
   const float* r[N];
-  double zz[N];
+  T zz[N];
   for (int j = 0; j < N; ++j) {
     r[j] = rows[j];
     zz[j] = z[j];
   }
   for (std::int64_t k = 0; k < n; ++k) {
-    double s = sums[k];
-    for (int j = 0; j < N; ++j) s += distance<Kind>(zz[j], static_cast<double>(r[j][k]));
+    T s = sums[k];
+    for (int j = 0; j < N; ++j) s += distance<T, Kind>(zz[j], static_cast<T>(r[j][k]));
     sums[k] = s;
   }
 }
 
-template <int Kind>
-[[gnu::always_inline]] inline void addPointsOfKind(double* sums, const float* const* rows, const double* z, int count,
+template <typename T, int Kind>
+[[gnu::always_inline]] inline void addPointsOfKind(T* sums, const float* const* rows, const T* z, int count,
                                                    std::int64_t n) {
   switch (count) {
     case 1:
-      addPoints<1, Kind>(sums, rows, z, n);
+      addPoints<T, 1, Kind>(sums, rows, z, n);
       break;
     case 2:
-      addPoints<2, Kind>(sums, rows, z, n);
+      addPoints<T, 2, Kind>(sums, rows, z, n);
       break;
     case 3:
-      addPoints<3, Kind>(sums, rows, z, n);
+      addPoints<T, 3, Kind>(sums, rows, z, n);
       break;
     case 4:
-      addPoints<4, Kind>(sums, rows, z, n);
+      addPoints<T, 4, Kind>(sums, rows, z, n);
       break;
     case 5:
-      addPoints<5, Kind>(sums, rows, z, n);
+      addPoints<T, 5, Kind>(sums, rows, z, n);
       break;
     case 6:
-      addPoints<6, Kind>(sums, rows, z, n);
+      addPoints<T, 6, Kind>(sums, rows, z, n);
       break;
     case 7:
-      addPoints<7, Kind>(sums, rows, z, n);
+      addPoints<T, 7, Kind>(sums, rows, z, n);
       break;
     default:
-      addPoints<8, Kind>(sums, rows, z, n);
+      addPoints<T, 8, Kind>(sums, rows, z, n);
       break;
   }
 }
 
 constexpr int kPointsPerPass = 8;
 
+// The combined value of one offset before smoothing.
+inline double rawValue(const TMH& mh, double psa, double nsa) {
+  return mh.BGND != 0 ? std::fabs((psa + nsa) * 0.5) : psa;
+}
+
+template <typename T>
+[[gnu::always_inline]] inline void addDistancesOf(T* sums, const float* const* rows, const T* z, int count,
+                                                  std::int64_t n, int kind) {
+  if (kind == kAbsolute)
+    addPointsOfKind<T, kAbsolute>(sums, rows, z, count, n);
+  else if (kind == kPrunedPositive)
+    addPointsOfKind<T, kPrunedPositive>(sums, rows, z, count, n);
+  else
+    addPointsOfKind<T, kPrunedNegative>(sums, rows, z, count, n);
+}
+
 // Adds the distances of `count` (1 .. kPointsPerPass) points to n sums.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void addDistances(double* sums, const float* const* rows,
                                                                                const double* z, int count,
                                                                                std::int64_t n, int kind) {
-  if (kind == kAbsolute)
-    addPointsOfKind<kAbsolute>(sums, rows, z, count, n);
-  else if (kind == kPrunedPositive)
-    addPointsOfKind<kPrunedPositive>(sums, rows, z, count, n);
-  else
-    addPointsOfKind<kPrunedNegative>(sums, rows, z, count, n);
+  addDistancesOf<double>(sums, rows, z, count, n, kind);
+}
+__attribute__((target_clones("avx512f", "avx2", "default"))) void addDistances(float* sums, const float* const* rows,
+                                                                               const float* z, int count,
+                                                                               std::int64_t n, int kind) {
+  addDistancesOf<float>(sums, rows, z, count, n, kind);
 }
 
-// One distance curve over offsets [n0, n0 + n) of a block starting at column b0.
-void distanceCurve(const std::vector<PreparedPoint>& points, bool negative, const TMH& mh, double weight, double c0,
-                   std::int64_t n0, std::int64_t n, std::int64_t b0, std::int64_t width, const std::vector<float>& rows,
-                   std::vector<double>& sums, double* out) {
-  sums.assign(static_cast<std::size_t>(n), 0.0);
-  const int kind = mh.CORR != 1 ? kAbsolute : negative ? kPrunedNegative : kPrunedPositive;
+// Adds the distances of every point to the sums of offsets [k0, k1) (sums
+// indexed from offset n0, the first offset of the block's part; the block
+// starts at column b0 and its used rows are `width` columns long).
+template <typename T>
+void addAllPoints(const std::vector<PreparedPoint>& points, int kind, std::int64_t n0, std::int64_t k0, std::int64_t k1,
+                  std::int64_t b0, std::int64_t width, const std::vector<float>& rows, T* sums) {
   // Offsets in tiles whose sums stay in the first-level cache while every
   // point is added, several points per pass over the tile.
   constexpr std::int64_t kTile = 1024;
   const float* batchRows[kPointsPerPass];
-  double batchZ[kPointsPerPass];
-  for (std::int64_t t0 = 0; t0 < n; t0 += kTile) {
-    const std::int64_t len = std::min(kTile, n - t0);
+  T batchZ[kPointsPerPass];
+  for (std::int64_t t0 = k0; t0 < k1; t0 += kTile) {
+    const std::int64_t len = std::min(kTile, k1 - t0);
     for (std::size_t i = 0; i < points.size(); i += kPointsPerPass) {
       const int count = static_cast<int>(std::min<std::size_t>(kPointsPerPass, points.size() - i));
       for (int j = 0; j < count; ++j) {
         const PreparedPoint& p = points[i + static_cast<std::size_t>(j)];
         batchRows[j] = rows.data() + static_cast<std::int64_t>(p.row) * width + (p.x + n0 - b0) + t0;
-        batchZ[j] = p.z;
+        batchZ[j] = static_cast<T>(p.z);
       }
-      addDistances(sums.data() + t0, batchRows, batchZ, count, len, kind);
+      addDistances(sums + t0, batchRows, batchZ, count, len, kind);
     }
   }
-  const double count = static_cast<double>(points.size());
-  for (std::int64_t k = 0; k < n; ++k) out[k] = sums[static_cast<std::size_t>(k)] / count * weight * c0;
+}
+
+// What one terminal's curve over a part of a block reads.
+struct CurvePart {
+  const PreparedTerminal& pt;
+  std::int64_t n0 = 0;  // first offset of the part
+  std::int64_t n = 0;   // offsets in the part
+  std::int64_t b0 = 0;  // first column of the block
+  std::int64_t width = 0;
+  const std::vector<float>& rows;
+
+  const TMH& mh() const { return pt.t->MH; }
+  bool usePos() const { return !pt.pos.empty(); }
+  bool useNeg() const { return mh().BGND > 0 && !pt.neg.empty(); }
+  int kindP() const { return mh().CORR != 1 ? kAbsolute : kPrunedPositive; }
+  int kindN() const { return mh().CORR != 1 ? kAbsolute : kPrunedNegative; }
+};
+
+// The measure at offsets [k0, k1) of the part: PSA and NSA, each the sum of
+// its points' distances in point order (double), divided by the point count,
+// times the weight and c0; 1.0 where the points are not used.
+void exactCurve(const CurvePart& c, std::int64_t k0, std::int64_t k1, MatchingBuffers& buf) {
+  const TMH& mh = c.mh();
+  std::fill(buf.sumsP.begin() + k0, buf.sumsP.begin() + k1, 0.0);
+  std::fill(buf.sumsN.begin() + k0, buf.sumsN.begin() + k1, 0.0);
+  if (c.usePos()) addAllPoints(c.pt.pos, c.kindP(), c.n0, k0, k1, c.b0, c.width, c.rows, buf.sumsP.data());
+  if (c.useNeg()) addAllPoints(c.pt.neg, c.kindN(), c.n0, k0, k1, c.b0, c.width, c.rows, buf.sumsN.data());
+  const double countP = static_cast<double>(c.pt.pos.size()), countN = static_cast<double>(c.pt.neg.size());
+  for (std::int64_t k = k0; k < k1; ++k) {
+    const std::size_t u = static_cast<std::size_t>(k);
+    buf.psa[u] = c.usePos() ? buf.sumsP[u] / countP * mh.PRCCP * c.pt.c0 : 1.0;
+    buf.nsa[u] = c.useNeg() ? buf.sumsN[u] / countN * mh.PRCCN * c.pt.c0 : 1.0;
+  }
+}
+
+// The whole part computed exactly: psa, nsa and raw of every offset.
+void fullCurve(const CurvePart& c, MatchingBuffers& buf) {
+  const std::size_t un = static_cast<std::size_t>(c.n);
+  buf.sumsP.resize(un);
+  buf.sumsN.resize(un);
+  buf.psa.resize(un);
+  buf.nsa.resize(un);
+  buf.raw.resize(un);
+  exactCurve(c, 0, c.n, buf);
+  for (std::size_t k = 0; k < un; ++k) buf.raw[k] = rawValue(c.mh(), buf.psa[k], buf.nsa[k]);
+}
+
+// Window w's smoothed value, times CSIM plus DY, from raw values v[w .. w+s-1]:
+// the same operations in the same order as CurveStream.
+inline double windowValue(const double* v, int s, double csim, double dy) {
+  double sum = 0;
+  for (int t = 0; t < s; ++t) sum += v[t];
+  return sum / s * csim + dy;
+}
+
+// The raw values of the part that a scan's hits depend on, in buf.raw: exact
+// where it matters, a lower bound elsewhere.
+//
+// A first pass sums every point's distance in single precision. Since each
+// distance is >= 0 and every point value is a float, that sum S_f bounds the
+// double sum S of the measure: |S_f - S| <= 2 (n + 2) 2^-24 S_f (n points; the
+// rounding of n float additions and of each float distance, plus that of the
+// double sum), with an absolute 2^-149 per point for subnormal values. The
+// steps after the sum (division by the count, the weight, c0, the combination,
+// the smoothing sum, CSIM > 0 and DY) are monotonic and round monotonically,
+// so the same steps applied to the bounds bound each window's value v.
+//
+// Then exactly (every point, in point order, in double) are computed the raw
+// values of: the first and last SMOOTH - 1 offsets (their windows reach into
+// the neighbouring parts), every window whose bounds straddle PRCTH (whether
+// it is in a run), and every window of a run of windows below PRCTH whose
+// lower bound is not above the least upper bound in that run (it may hold the
+// run's best value). Elsewhere the lower bound is stored: a window the stream
+// then sees has a value within its bounds, so it is below PRCTH exactly when
+// the measure is, and inside a run it stays above the run's best value. Runs,
+// their best values and places are therefore those of the measure itself.
+void boundedCurve(const CurvePart& c, MatchingBuffers& buf) {
+  const TMH& mh = c.mh();
+  const std::int64_t n = c.n;
+  const std::size_t un = static_cast<std::size_t>(n);
+  const int s = mh.SMOOTH > 1 ? mh.SMOOTH : 1;
+  buf.fP.assign(c.usePos() ? un : 0, 0.0f);
+  buf.fN.assign(c.useNeg() ? un : 0, 0.0f);
+  if (c.usePos()) addAllPoints(c.pt.pos, c.kindP(), c.n0, 0, n, c.b0, c.width, c.rows, buf.fP.data());
+  if (c.useNeg()) addAllPoints(c.pt.neg, c.kindN(), c.n0, 0, n, c.b0, c.width, c.rows, buf.fN.data());
+
+  const double countP = static_cast<double>(c.pt.pos.size()), countN = static_cast<double>(c.pt.neg.size());
+  const double epsP = 2.0 * (countP + 2) * 0x1p-24, epsN = 2.0 * (countN + 2) * 0x1p-24;
+  const double absP = (countP + 1) * 0x1p-149, absN = (countN + 1) * 0x1p-149;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  buf.lo.resize(un);
+  buf.hi.resize(un);
+  for (std::size_t k = 0; k < un; ++k) {
+    double psaLo = 1.0, psaHi = 1.0, nsaLo = 1.0, nsaHi = 1.0;
+    if (c.usePos()) {
+      const double f = buf.fP[k];
+      const bool finite = std::isfinite(f);
+      psaLo = finite ? std::max(0.0, f * (1 - epsP) - absP) / countP * mh.PRCCP * c.pt.c0 : 0.0;
+      psaHi = finite ? (f * (1 + epsP) + absP) / countP * mh.PRCCP * c.pt.c0 : kInf;
+    }
+    if (c.useNeg()) {
+      const double f = buf.fN[k];
+      const bool finite = std::isfinite(f);
+      nsaLo = finite ? std::max(0.0, f * (1 - epsN) - absN) / countN * mh.PRCCN * c.pt.c0 : 0.0;
+      nsaHi = finite ? (f * (1 + epsN) + absN) / countN * mh.PRCCN * c.pt.c0 : kInf;
+    }
+    buf.lo[k] = rawValue(mh, psaLo, nsaLo);
+    buf.hi[k] = rawValue(mh, psaHi, nsaHi);
+  }
+
+  buf.sumsP.resize(un);
+  buf.sumsN.resize(un);
+  buf.psa.resize(un);
+  buf.nsa.resize(un);
+  buf.exact.assign(un, 0);
+  buf.want.assign(un, 0);
+  // Computes the wanted raw values not yet exact; their bounds become the
+  // value. The runs computed are kept in buf.computed.
+  const auto computeWanted = [&] {
+    buf.computed.clear();
+    for (std::int64_t a = 0; a < n;) {
+      if (!buf.want[static_cast<std::size_t>(a)]) {
+        ++a;
+        continue;
+      }
+      std::int64_t b = a;
+      while (b < n && buf.want[static_cast<std::size_t>(b)]) ++b;
+      exactCurve(c, a, b, buf);
+      for (std::int64_t k = a; k < b; ++k) {
+        const std::size_t u = static_cast<std::size_t>(k);
+        buf.lo[u] = buf.hi[u] = rawValue(mh, buf.psa[u], buf.nsa[u]);
+        buf.exact[u] = 1;
+        buf.want[u] = 0;
+      }
+      buf.computed.emplace_back(a, b);
+      a = b;
+    }
+  };
+  const auto want = [&](std::int64_t w) {
+    for (int t = 0; t < s; ++t) {
+      const std::size_t u = static_cast<std::size_t>(w + t);
+      if (!buf.exact[u]) buf.want[u] = 1;
+    }
+  };
+  // Windows inside the part that the stream turns into curve values: with
+  // smoothing, those starting at offsets 0 .. LDX - SMOOTH - 1 of the curve.
+  const std::int64_t lastWindow = s == 1 ? c.pt.offsets - 1 : c.pt.offsets - s - 1;
+  const std::int64_t windows = std::clamp<std::int64_t>(lastWindow - c.n0 + 1, 0, std::max<std::int64_t>(0, n - s + 1));
+  buf.vLo.resize(static_cast<std::size_t>(windows));
+  buf.vHi.resize(static_cast<std::size_t>(windows));
+  const auto windowBounds = [&](std::int64_t w0, std::int64_t w1) {
+    for (std::int64_t w = std::max<std::int64_t>(w0, 0); w < std::min(w1, windows); ++w) {
+      const std::size_t u = static_cast<std::size_t>(w);
+      buf.vLo[u] = windowValue(buf.lo.data() + w, s, mh.CSIM, mh.DY);
+      buf.vHi[u] = windowValue(buf.hi.data() + w, s, mh.CSIM, mh.DY);
+    }
+  };
+
+  // The edges, and the windows that may or may not be in a run.
+  for (std::int64_t k = 0; k < n; ++k)
+    if (k < s - 1 || k > n - s) buf.want[static_cast<std::size_t>(k)] = 1;
+  windowBounds(0, windows);
+  for (std::int64_t w = 0; w < windows; ++w) {
+    const std::size_t u = static_cast<std::size_t>(w);
+    if (!(buf.vLo[u] >= mh.PRCTH) && !(buf.vHi[u] < mh.PRCTH)) want(w);
+  }
+  computeWanted();
+  for (const auto& [a, b] : buf.computed) windowBounds(a - s + 1, b);
+  // Now each window is below PRCTH exactly when its upper bound is. In each
+  // run of such windows, the ones that may hold the run's best value.
+  for (std::int64_t w0 = 0; w0 < windows;) {
+    if (!(buf.vHi[static_cast<std::size_t>(w0)] < mh.PRCTH)) {
+      ++w0;
+      continue;
+    }
+    std::int64_t w1 = w0;
+    double least = kInf;
+    while (w1 < windows && buf.vHi[static_cast<std::size_t>(w1)] < mh.PRCTH)
+      least = std::min(least, buf.vHi[static_cast<std::size_t>(w1++)]);
+    for (std::int64_t w = w0; w < w1; ++w)
+      if (!(buf.vLo[static_cast<std::size_t>(w)] > least)) want(w);
+    w0 = w1;
+  }
+  computeWanted();
+  buf.raw.assign(buf.lo.begin(), buf.lo.end());
 }
 
 }  // namespace
@@ -312,6 +524,12 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
       for (auto& p : *list) p.row = rowOf.try_emplace(p.y, static_cast<std::int32_t>(rowOf.size())).first->second;
     const double du = CH2DU(pt.t->CH);
     pt.c0 = du != 0 ? 1.0 / du : 0.0;
+    pt.bounded = mh.PRCCP >= 0 && mh.PRCCN >= 0 && pt.c0 >= 0 && mh.CSIM > 0 && mh.PRCTH <= 10000.0 &&
+                 std::isfinite(mh.PRCCP) && std::isfinite(mh.PRCCN) && std::isfinite(pt.c0) &&
+                 std::max(pt.pos.size(), pt.neg.size()) < (std::size_t{1} << 16);
+    for (const auto* list : {&pt.pos, &pt.neg})
+      for (const PreparedPoint& p : *list)
+        if (static_cast<double>(static_cast<float>(p.z)) != p.z) pt.bounded = false;
     pt.stream = std::make_unique<CurveStream>(mh, pt.offsets, keepCurves ? &ctx.curves.ISA : nullptr);
     reach = std::max(reach, pt.maxX + 1);
   }
@@ -319,9 +537,10 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
   std::int64_t width = roundEven(static_cast<double>(env.blockBytes) / (static_cast<double>(ch.DFTWW) * 8.0));
   width = std::max<std::int64_t>(width, reach + 64);
 
+  const std::vector<std::pair<std::int32_t, std::int32_t>> usedRows(rowOf.begin(), rowOf.end());  // by bin
+
   MappedFile audio = MappedFile::openRead(path);
   const SpectralSource src{&audio, env.gccal};
-  std::vector<double> psa, nsa;
   bool stopped = false;
   for (;;) {
     std::int64_t b0 = xtotal;
@@ -329,23 +548,23 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
       if (pt.active()) b0 = std::min(b0, pt.next);
     if (b0 >= xtotal) break;
     const std::int64_t w = std::min(width, xtotal - b0);
-    // The columns of the previous block are reused (zeroed: columns the
-    // transform does not reach stay 0) instead of being allocated again.
-    for (TSINGLEA& col : ctx.block) std::fill(col.begin(), col.end(), 0.0f);
+    // The block's storage is reused; a mode that computes nothing leaves it
+    // without columns, and the rows stay 0.
+    ctx.block.clear();
     FGENACOLUMNS(ch, ColumnSpan{b0, w}, src, ctx.block, ctx.spectral);
     ctx.rows.assign(static_cast<std::size_t>(rowOf.size() * w), 0.0f);
     if (static_cast<std::int64_t>(ctx.block.size()) == w) {
       // Rows out of columns, a few columns at a time so that the columns being
       // read stay in the cache.
-      constexpr std::int64_t kChunk = 32;
+      constexpr std::int64_t kChunk = 8;
+      const std::size_t height = ctx.block.rows();
       for (std::int64_t c0 = 0; c0 < w; c0 += kChunk) {
         const std::int64_t c1 = std::min(w, c0 + kChunk);
-        for (const auto& [y, r] : rowOf) {
+        for (const auto& [y, r] : usedRows) {
+          if (static_cast<std::size_t>(y) >= height) continue;
           float* dst = ctx.rows.data() + static_cast<std::int64_t>(r) * w;
-          for (std::int64_t c = c0; c < c1; ++c) {
-            const TSINGLEA& col = ctx.block[static_cast<std::size_t>(c)];
-            if (static_cast<std::size_t>(y) < col.size()) dst[c] = col[static_cast<std::size_t>(y)];
-          }
+          const float* src = ctx.block.data() + static_cast<std::size_t>(y);
+          for (std::int64_t c = c0; c < c1; ++c) dst[c] = src[static_cast<std::size_t>(c) * height];
         }
       }
     }
@@ -354,21 +573,16 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
       if (!pt.active()) continue;
       const std::int64_t end = std::min(pt.offsets, b0 + w - pt.maxX);
       if (end > pt.next) {
-        const TMH& mh = pt.t->MH;
         const std::int64_t n = end - pt.next;
-        psa.assign(static_cast<std::size_t>(n), 1.0);
-        nsa.assign(static_cast<std::size_t>(n), 1.0);
-        if (!pt.pos.empty())
-          distanceCurve(pt.pos, false, mh, mh.PRCCP, pt.c0, pt.next, n, b0, w, ctx.rows, ctx.sums, psa.data());
-        if (mh.BGND > 0 && !pt.neg.empty())
-          distanceCurve(pt.neg, true, mh, mh.PRCCN, pt.c0, pt.next, n, b0, w, ctx.rows, ctx.sums, nsa.data());
-        for (std::int64_t k = 0; k < n; ++k) {
-          const double raw = mh.BGND != 0 ? std::fabs((psa[k] + nsa[k]) * 0.5) : psa[k];
-          pt.stream->push(raw);
-        }
+        const CurvePart part{pt, pt.next, n, b0, w, ctx.rows};
+        if (pt.bounded && !keepCurves)
+          boundedCurve(part, ctx.matching);
+        else
+          fullCurve(part, ctx.matching);
+        for (std::int64_t k = 0; k < n; ++k) pt.stream->push(ctx.matching.raw[static_cast<std::size_t>(k)]);
         if (keepCurves) {
-          ctx.curves.PSA.insert(ctx.curves.PSA.end(), psa.begin(), psa.end());
-          ctx.curves.NSA.insert(ctx.curves.NSA.end(), nsa.begin(), nsa.end());
+          ctx.curves.PSA.insert(ctx.curves.PSA.end(), ctx.matching.psa.begin(), ctx.matching.psa.end());
+          ctx.curves.NSA.insert(ctx.curves.NSA.end(), ctx.matching.nsa.begin(), ctx.matching.nsa.end());
         }
         pt.next = end;
         if (pt.next >= pt.offsets) pt.stream->finish();

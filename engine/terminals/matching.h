@@ -14,11 +14,21 @@
 // thresholded as one stream. Hits therefore do not depend on the block size
 // or on the machine's memory: a hit straddling a block border is found.
 //
+// The measure is what the hits are made of, but it is not computed at every
+// offset: a single-precision pass over every point bounds each offset's value
+// (rigorously, rounding included), and the double sums are computed, in point
+// order, only where a hit can depend on them — near the threshold and where a
+// run's best value may lie. Hits and similarities are those of the measure
+// computed everywhere, to the bit. A one-terminal search that keeps its
+// curves for drawing (ScanContext::keepCurves) computes every offset.
+//
 // Thread safety: GENTISR reads only its arguments; each worker passes its own
 // ScanContext. Terminals are read, never changed.
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/records.h"
 #include "spectral/matrix.h"
@@ -55,13 +65,24 @@ struct DistanceCurves {
   TDOUBLEA PSA, NSA, ISA;
 };
 
+// The matching's working curves over one block's offsets.
+struct MatchingBuffers {
+  std::vector<double> sumsP, sumsN;  // distance sums of the positive and negative points
+  std::vector<double> psa, nsa, raw;
+  std::vector<float> fP, fN;                                    // single-precision sums that bound them
+  std::vector<double> lo, hi;                                   // bounds of raw values
+  std::vector<double> vLo, vHi;                                 // bounds of smoothed values, per window
+  std::vector<std::uint8_t> exact, want;                        // raw value computed exactly / to be
+  std::vector<std::pair<std::int64_t, std::int64_t>> computed;  // runs of offsets just computed
+};
+
 // One worker's buffers.
 struct ScanContext {
   UI* ui = nullptr;  // where the bandwidth message goes
   SpectralContext spectral;
   TSINGLEAA block;          // [column][bin] of the current block
   std::vector<float> rows;  // used bins, transposed: rows[r * width + column]
-  std::vector<double> sums;
+  MatchingBuffers matching;
   bool keepCurves = false;
   DistanceCurves curves;
 };

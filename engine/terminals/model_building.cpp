@@ -216,7 +216,7 @@ bool NORMALIZEMA(TMODEL& m) {
   const TMH& mh = m.MH;
   auto forRange = [&](auto&& visit) {
     for (std::int64_t c = std::max(mh.ML, 0); c < mh.MR && c < static_cast<std::int64_t>(m.MA.size()); ++c) {
-      TSINGLEA& column = m.MA[static_cast<std::size_t>(c)];
+      const auto column = m.MA[static_cast<std::size_t>(c)];
       for (std::int64_t b = std::max(mh.MB, 0); b < mh.MT && b < static_cast<std::int64_t>(column.size()); ++b)
         visit(column[static_cast<std::size_t>(b)]);
     }
@@ -282,7 +282,7 @@ int TISR2TERMINALS(AppState& st, const std::string& outFolder, bool expanded) {
     for (std::size_t j = 0; j < a.size(); ++j) {
       const std::int64_t c = std::int64_t{mh.SL} + 1 + static_cast<std::int64_t>(j);
       if (c < 0 || c >= static_cast<std::int64_t>(m.MA.size())) continue;
-      TSINGLEA& column = m.MA[static_cast<std::size_t>(c)];
+      const auto column = m.MA[static_cast<std::size_t>(c)];
       for (std::int64_t b = std::max(mh.SB + 1, 0); b < mh.ST; ++b)
         if (b < static_cast<std::int64_t>(column.size()) && b < static_cast<std::int64_t>(a[j].size()))
           column[static_cast<std::size_t>(b)] = a[j][static_cast<std::size_t>(b)];
@@ -320,7 +320,7 @@ void REFINEMODEL0A(TMODEL& m, const TSINGLEAA& computed) {
   for (std::size_t j = 0; j + 1 < computed.size(); ++j) {
     const std::int64_t c = std::int64_t{m.MH.SL} + 1 + static_cast<std::int64_t>(j);
     if (c < 0 || c >= static_cast<std::int64_t>(m.MA.size())) continue;
-    TSINGLEA& column = m.MA[static_cast<std::size_t>(c)];
+    const auto column = m.MA[static_cast<std::size_t>(c)];
     for (std::int64_t b = std::max(m.MH.SB + 1, 0); b < m.MH.ST; ++b) {
       if (b >= static_cast<std::int64_t>(column.size()) || b >= static_cast<std::int64_t>(computed[j].size())) break;
       float& v = column[static_cast<std::size_t>(b)];

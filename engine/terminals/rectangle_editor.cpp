@@ -392,7 +392,7 @@ std::vector<std::int32_t> RUB(std::int32_t X, std::int32_t Y, std::int32_t PW, i
   for (std::int32_t c = x - PW; c <= x + PW; ++c) {
     columns.push_back(c);
     if (c < 0 || static_cast<std::size_t>(c) >= model.MA.size()) continue;
-    TSINGLEA& column = model.MA[static_cast<std::size_t>(c)];
+    const auto column = model.MA[static_cast<std::size_t>(c)];
     const std::int64_t lo = std::max<std::int64_t>(0, b - reach);
     const std::int64_t hi = std::min<std::int64_t>(static_cast<std::int64_t>(column.size()) - 1, b + reach);
     for (std::int64_t bin = lo; bin <= hi; ++bin) {

@@ -24,7 +24,7 @@ namespace {
 
 float cell(const TSINGLEAA& a, std::int64_t x, std::int64_t y) {
   if (x < 0 || x >= static_cast<std::int64_t>(a.size())) return 0;
-  const TSINGLEA& column = a[static_cast<std::size_t>(x)];
+  const auto column = a[static_cast<std::size_t>(x)];
   if (y < 0 || y >= static_cast<std::int64_t>(column.size())) return 0;
   return column[static_cast<std::size_t>(y)];
 }

@@ -70,7 +70,7 @@ class SoundWindows {
     h_ = std::max<std::int64_t>(y1_ - y0_ + 1, 0);
     sums_.assign(static_cast<std::size_t>((w_ + 1) * (h_ + 1)), 0);
     for (std::int64_t i = 0; i < w_; ++i) {
-      const TSINGLEA& column = a[x0_ + i];
+      const auto column = a[x0_ + i];
       for (std::int64_t j = 0; j < h_; ++j) {
         const std::int64_t y = y0_ + j;
         const std::int32_t sound = y < static_cast<std::int64_t>(column.size()) && column[y] > mh.THP ? 1 : 0;
@@ -259,8 +259,7 @@ bool CONVERTMODEL(TMODEL& m, const Geometry& g, UI& ui) {
   if (ch.SCRX > 0) ch.DT = roundEven(static_cast<double>(ch.DT) * g.GX / ch.SCRX);
   const std::int64_t rows = std::max<std::int64_t>(static_cast<std::int64_t>(rowsOf(m.MA)), ch.DB);
   if (ch.SCRX < g.GX) {
-    m.MA.resize(static_cast<std::size_t>(g.GX));
-    for (auto& column : m.MA) column.resize(static_cast<std::size_t>(rows), 0.0f);
+    m.MA.resize(static_cast<std::size_t>(g.GX), static_cast<std::size_t>(rows), 0.0f);
     ch.SCRX = g.GX;
     ch.SCRY = g.GY;
     return true;

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -161,6 +162,52 @@ TEST_F(MatchingFixture, SkipsIncompatibleFilesAndStopsWhenAsked) {
   stop = StopToken{};
   GENTISR(env(kMaxBlockBytes), wave, 0, 500, 1, group, hits, ctx);
   EXPECT_TRUE(hits.empty());
+}
+
+// A batch scan computes the measure exactly only where hits can depend on it;
+// the view's scan, keeping its curves, computes it everywhere. Thresholds at
+// quantiles of the terminal's own curve (a few long runs to thousands of short
+// ones), with and without smoothing, both distance kinds and the smallest
+// blocks: the hits must be the same to the bit.
+TEST_F(MatchingFixture, BoundedSearchFindsWhatTheFullSearchFinds) {
+  TTERMINAL t = *group[0];
+  ScanContext curves;
+  curves.keepCurves = true;
+  TISQ ignored;
+  GENTISR(env(kMaxBlockBytes), wave, 0, wh.DCSIZE, 1, {std::make_shared<TTERMINAL>(t)}, ignored, curves);
+  std::vector<double> sorted = curves.curves.ISA;
+  ASSERT_GT(sorted.size(), 1000u);
+  std::sort(sorted.begin(), sorted.end());
+  struct Case {
+    double quantile;
+    int smooth, corr;
+    std::int64_t blockBytes;
+  };
+  const Case cases[] = {{0.001, 3, 0, kMaxBlockBytes},
+                        {0.05, 1, 0, kMaxBlockBytes},
+                        {0.5, 3, 0, 1},
+                        {0.5, 8, 1, kMaxBlockBytes},
+                        {0.9, 1, 1, 1},
+                        {0.999, 5, 0, 1}};
+  for (const Case& c : cases) {
+    t.MH.PRCTH = sorted[static_cast<std::size_t>(c.quantile * static_cast<double>(sorted.size() - 1))];
+    t.MH.SMOOTH = c.smooth;
+    t.MH.CORR = c.corr;
+    const TTIL one{std::make_shared<TTERMINAL>(t)};
+    TISQ full, bounded;
+    ScanContext a, b;
+    a.keepCurves = true;
+    GENTISR(env(c.blockBytes), wave, 0, wh.DCSIZE, 1, one, full, a);
+    GENTISR(env(c.blockBytes), wave, 0, wh.DCSIZE, 1, one, bounded, b);
+    SCOPED_TRACE(::testing::Message() << "quantile " << c.quantile << ", SMOOTH " << c.smooth << ", CORR " << c.corr
+                                      << ", block bytes " << c.blockBytes);
+    ASSERT_FALSE(full.empty());
+    ASSERT_EQ(bounded.size(), full.size());
+    for (std::size_t i = 0; i < full.size(); ++i) {
+      EXPECT_EQ(bounded[i].SIM, full[i].SIM) << i;
+      EXPECT_EQ(bounded[i].ICOO.T1, full[i].ICOO.T1) << i;
+    }
+  }
 }
 
 TEST(Matching, PointDistances) {

@@ -341,13 +341,58 @@ TEST(Windows, WeightsFollowTheirFormulas) {
   }
 }
 
+TSINGLEA column(const TSINGLEAA& a, std::size_t c) { return TSINGLEA(a[c].begin(), a[c].end()); }
+
+// The matrix is one buffer, column after column: reshaping keeps the cells
+// both shapes share and gives new cells the value asked for; columns seen
+// through iteration and indexing are the same cells; copies are independent.
+TEST(SingleMatrix, ReshapingKeepsTheSharedCells) {
+  struct Case {
+    std::size_t columns, rows;
+  };
+  const Case cases[] = {{3, 4}, {5, 4}, {2, 4}, {3, 6}, {4, 2}, {0, 0}, {2, 3}};
+  for (const Case& c : cases) {
+    TSINGLEAA a(3, 4);
+    for (std::size_t x = 0; x < 3; ++x)
+      for (std::size_t y = 0; y < 4; ++y) a[x][y] = static_cast<float>(10 * x + y);
+    a.resize(c.columns, c.rows, -1.0f);
+    ASSERT_EQ(a.size(), c.columns);
+    for (std::size_t x = 0; x < c.columns; ++x) {
+      ASSERT_EQ(a[x].size(), c.rows);
+      for (std::size_t y = 0; y < c.rows; ++y)
+        EXPECT_EQ(a[x][y], x < 3 && y < 4 ? static_cast<float>(10 * x + y) : -1.0f)
+            << c.columns << "x" << c.rows << " at " << x << "," << y;
+    }
+  }
+  TSINGLEAA m{{1, 2}, {3, 4}, {5, 6}};
+  float sum = 0;
+  std::size_t columns = 0;
+  for (auto& col : m) {
+    col[1] += 10;  // through the iterator, into the matrix
+    sum += col[0] + col[1];
+    ++columns;
+  }
+  EXPECT_EQ(columns, 3u);
+  EXPECT_EQ(sum, 51.0f);
+  EXPECT_EQ(m[2][1], 16.0f);
+  EXPECT_EQ(m.data() + 2, m[1].data());  // contiguous
+  TSINGLEAA copy = m;
+  copy[0][0] = 99;
+  EXPECT_EQ(m[0][0], 1.0f);
+  EXPECT_NE(copy, m);
+  copy[0][0] = 1;
+  EXPECT_EQ(copy, m);
+  m.release();
+  EXPECT_TRUE(m.empty());
+}
+
 TEST(ArrayOps, ResamplingSmoothingAndNeighbours) {
   TSINGLEAA a(2, TSINGLEA(5, 1.0f)), b(2, TSINGLEA{10, 20, 30});
   ADDSINGLEAAVS(a, b);  // r = 2/4: rows 0,1,2,3,4 take b rows 0,0(0.5->0),1,2(1.5->2),2
-  EXPECT_EQ(a[1], (TSINGLEA{11, 11, 21, 31, 31}));
+  EXPECT_EQ(column(a, 1), (TSINGLEA{11, 11, 21, 31, 31}));
   TSINGLEAA c(1, TSINGLEA(2, 1.0f));
   ADDSINGLEAAVS(c, b);  // r > 1: nothing
-  EXPECT_EQ(c[0], (TSINGLEA{1, 1}));
+  EXPECT_EQ(column(c, 0), (TSINGLEA{1, 1}));
 
   TDOUBLEA d{1, 2, 3, 4, 5, 6};
   SMOOTHDOUBLEA(3, d);
