@@ -11,6 +11,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build/test}
 out=${2:-$build/screenshots}
 cmake --build "$build" --target stridula-screenshots
+# a private sound server, so the playing window can be shown
+sound=$(mktemp -d)
+trap 'scripts/sound-server.sh stop "$sound/server" >/dev/null 2>&1 || true; rm -rf "$sound"' EXIT
+if scripts/sound-server.sh start "$sound/server" >/dev/null; then . "$sound/server/env"; fi
 # Leaks in the desktop libraries at exit are not the pictures' business.
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$build/bin/stridula-screenshots" "$out"
 ls -l "$out"

@@ -28,6 +28,7 @@
 #include "gui_ui.h"
 #include "main_window.h"
 #include "options_window.h"
+#include "playback_controller.h"
 #include "predicate_page.h"
 #include "predicates/predicate_editing.h"
 #include "project/project.h"
@@ -86,6 +87,16 @@ int main(int argc, char** argv) {
   w.visualizationPage()->display().ILUIBMP2SCREEN();
   QTest::qWait(200);
   w.grab().save(out + "/main-window.png");
+
+  // the selection playing: its cursor line half way, the left column waiting
+  // (needs a sound server: scripts/screenshots.sh starts one)
+  if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+    w.visualizationPage()->playback()->playSelection();
+    QTest::qWait(700);
+    w.grab().save(out + "/main-window-playing.png");
+    w.visualizationPage()->playback()->stop();
+    QTest::qWait(100);
+  }
 
   w.visualizationPage()->leftTabs()->setCurrentIndex(1);
   QTest::qWait(100);
@@ -299,6 +310,12 @@ int main(int argc, char** argv) {
   w.optionsWindow()->showOptions();
   QTest::qWait(100);
   w.optionsWindow()->grab().save(out + "/options.png");
+  if (auto* tabs = w.optionsWindow()->findChild<QTabWidget*>()) {
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == "Monitoring") tabs->setCurrentIndex(i);
+    QTest::qWait(100);
+    w.optionsWindow()->grab().save(out + "/options-monitoring.png");
+  }
   std::printf("%s\n", qPrintable(out));
   return 0;
 }
