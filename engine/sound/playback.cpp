@@ -188,8 +188,7 @@ std::optional<PlayCursor> Playback::playExtract(float sf, std::int64_t frames, s
   return c;
 }
 
-std::optional<PlayCursor> Playback::PLAYSCREEN(std::string_view speedText) {
-  if (!st_.GCUE) return std::nullopt;
+std::optional<float> Playback::beginPlay(std::string_view speedText) {
   STOPSOUNDPLAY();
   const auto sf = stretchFactor(speedText);
   if (!sf) {
@@ -197,6 +196,13 @@ std::optional<PlayCursor> Playback::PLAYSCREEN(std::string_view speedText) {
     return std::nullopt;
   }
   INITSOUNDPLAY();
+  return sf;
+}
+
+std::optional<PlayCursor> Playback::PLAYSCREEN(std::string_view speedText) {
+  if (!st_.GCUE) return std::nullopt;
+  const auto sf = beginPlay(speedText);
+  if (!sf) return std::nullopt;
   const TCH& ch = st_.GCUE->CH;
   if (!makeFolder() || !CUE2WAVEBANDPASS(st_, ch, AbsoluteOutput{folder_ + kExtract}, true)) {
     STOPSOUNDPLAY();
@@ -208,13 +214,8 @@ std::optional<PlayCursor> Playback::PLAYSCREEN(std::string_view speedText) {
 
 std::optional<PlayCursor> Playback::PLAYSELECTION(std::string_view speedText, const ViewSelection& sel) {
   if (!st_.GCUE) return std::nullopt;
-  STOPSOUNDPLAY();
-  const auto sf = stretchFactor(speedText);
-  if (!sf) {
-    EEE(st_.ui(), "ws");
-    return std::nullopt;
-  }
-  INITSOUNDPLAY();
+  const auto sf = beginPlay(speedText);
+  if (!sf) return std::nullopt;
   const TCH& ch = st_.GCUE->CH;
   const std::int64_t lt1 = X2TILU(sel.SX1, ch, st_.geometry);
   const std::int64_t lt2 = X2TILU(sel.SX2, ch, st_.geometry);

@@ -101,6 +101,9 @@ class Playback {
   double deviceRate() const;
 
  private:
+  // Stops what plays, reads the speed ("ws" when it is no number) and enters
+  // the playing state; the stretch factor, or nullopt.
+  std::optional<float> beginPlay(std::string_view speedText);
   std::optional<PlayCursor> playExtract(float sf, std::int64_t frames, std::int32_t sps, const PlayCursor& line);
   bool playFile(const std::string& path);
   bool makeFolder();
