@@ -38,7 +38,6 @@ PaError initializeQuietly() {
 
 }  // namespace
 
-
 // The sound system is started once and stays up for the process's lifetime:
 // terminating it unloads ALSA's plugins, whose allocations the leak checker
 // of the sanitizer builds then reports as unattributable leaks, and a later

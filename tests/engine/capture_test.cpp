@@ -120,7 +120,11 @@ TEST(Capture, ChunksHoldThePreTriggerBufferAndNineMore) {
   struct Clip {
     std::size_t buffer, at;
     O outcome;
-  } clips[] = {{4, 150, O::Rejected}, {0, 96, O::Rejected}, {0, 90, O::Completed}, {9, 104, O::Rejected}, {9, 105, O::Completed}};
+  } clips[] = {{4, 150, O::Rejected},
+               {0, 96, O::Rejected},
+               {0, 90, O::Completed},
+               {9, 104, O::Rejected},
+               {9, 105, O::Completed}};
   for (const auto& clip : clips) {
     std::vector<std::vector<std::int32_t>> chunk(10, buffer(0));
     chunk[1][199] = 5000;  // the trigger

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "audio/recording_output.h"
-#include "util/files.h"
 #include "call_fixtures.h"
 #include "commands/settings_table.h"
 #include "files/object_files.h"
@@ -15,6 +14,7 @@
 #include "scripted_ui.h"
 #include "state/app_state.h"
 #include "temp_dir.h"
+#include "util/files.h"
 
 namespace fs = std::filesystem;
 using namespace stridula;
