@@ -9,6 +9,7 @@
 //
 // Cursors are byte pointers into a mapping; MP1 is the frame size in bytes, MP2
 // the step from the byte after one sample to the same channel in the next frame.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -107,6 +108,12 @@ bool WRITEWH(const std::string& path, const TWH& wh);
 // frame 0 at wh.OFFSET; "ws" and nothing written on a length mismatch or a
 // file too short for the track. Mapping failures raise as in READFROMTRACK.
 bool WRITEFULLTRACK(UI& ui, const std::string& path, const TLONGINTA& track, int channel, const TWH& wh);
+
+// The 44 bytes of a canonical WAVE header; false when a size or rate does not
+// fit its field (the RIFF sizes are 32-bit, which keeps a canonical file
+// below 4 GiB).
+inline constexpr std::size_t kCanonicalHeaderSize = 44;
+bool canonicalHeaderBytes(const TWH& wh, std::array<std::uint8_t, kCanonicalHeaderSize>& bytes);
 
 // Header of a new canonical WAVE file: FTYPE, FORMATCODE (65534 written as 1),
 // SPS, NOC, BPS, DCSIZE, OFFSET 44, FSIZE = 44 + DCSIZE*NOC*BPS/8, FMAX.

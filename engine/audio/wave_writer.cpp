@@ -19,10 +19,9 @@ namespace stridula {
 namespace {
 
 constexpr std::int32_t kFormatExtensible = 65534;
-constexpr std::size_t kCanonicalHeaderSize = 44;
 
-// The 44 header bytes; false when a size or rate does not fit its field (the
-// RIFF sizes are 32-bit, which keeps a canonical file below 4 GiB).
+}  // namespace
+
 bool canonicalHeaderBytes(const TWH& wh, std::array<std::uint8_t, kCanonicalHeaderSize>& b) {
   constexpr std::int64_t kU32 = std::numeric_limits<std::uint32_t>::max();
   constexpr std::int64_t kU16 = std::numeric_limits<std::uint16_t>::max();
@@ -49,8 +48,6 @@ bool canonicalHeaderBytes(const TWH& wh, std::array<std::uint8_t, kCanonicalHead
   le::putU32(b, 40, static_cast<std::uint32_t>(dataBytes));
   return true;
 }
-
-}  // namespace
 
 TWH canonicalWaveHeader(std::int32_t formatCode, std::int32_t sps, std::int32_t noc, std::int32_t bps,
                         std::int64_t frames) {

@@ -30,7 +30,7 @@ namespace {
 
 std::string waveFolder(const AppState& st, const char* sub) { return joinPath(st.GPR.WAVEDIR.str(), sub); }
 
-// Recordings of a folder: "*.wav" only, so capture's ".NAME.part" files are
+// Recordings of a folder: "*.wav" only, so capture's ".NAME.wav.XXXXXX" files are
 // never seen; sorted by name, which is the end time.
 std::vector<std::string> recordingsIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -65,13 +65,8 @@ bool createMonitoringFolders(AppState& st) {
 }
 
 bool hasMonitoringTables(const AppState& st, const std::string& name) {
-  // the folders MONADDTISR2DB and MONADDPISR2DB write for a recording of the
-  // audio folder's own name (see their naming)
-  const std::string base = EXTRACTCFN(name);
-  const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), name));
-  const std::string t = joinPath(st.GPR.TISRDIR.str(), "Monitoring\\" + sub + base);
-  const std::string p = joinPath(st.GPR.PISRDIR.str(), "Monitoring\\" + sub + "_" + base);
-  return DIREXISTS(t) || DIREXISTS(p);
+  return DIREXISTS(joinPath(st.GPR.TISRDIR.str(), monitoringTerminalTableFolder(st, name))) ||
+         DIREXISTS(joinPath(st.GPR.PISRDIR.str(), monitoringPredicateTableFolder(st, name)));
 }
 
 std::string monitorPass(AppState& st, JobContext& job, const MonitorSettings& settings, std::int64_t* hits) {

@@ -213,10 +213,12 @@ bool CREATEPISR(AppState& st, JobContext& job, const std::vector<std::string>& p
   return tables.finish() && anyLoaded(loaded) && filesRead > 0;
 }
 
+std::string monitoringPredicateTableFolder(const AppState& st, const std::string& wave) {
+  return "Monitoring\\" + EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave)) + "_" + EXTRACTCFN(wave);
+}
+
 bool MONADDPISR2DB(AppState& st, const std::string& wave, const TPISET& hits) {
-  const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
-  const std::string name =
-      "Monitoring\\" + sub + "_" + EXTRACTCFN(wave) + "\\n_" + std::to_string(hits.size()) + ".csv";
+  const std::string name = monitoringPredicateTableFolder(st, wave) + "\\n_" + std::to_string(hits.size()) + ".csv";
   return ADDPISR2DB(st, name, hits);
 }
 

@@ -60,6 +60,8 @@ bool CREATEPISR(AppState& st, JobContext& job, const std::vector<std::string>& p
                 const std::vector<std::string>& waves, const SettingsTable& settings);
 // Stores the hits of a monitored recording as
 // "Monitoring\<folder>_<name>\n_<count>.csv".
+// The folder (below the predicate annotations) of a monitored recording's table.
+std::string monitoringPredicateTableFolder(const AppState& st, const std::string& wave);
 bool MONADDPISR2DB(AppState& st, const std::string& wave, const TPISET& hits);
 // Removes entry n (the last entry moves into its slot).
 void DELNTHPI(AppState& st, std::size_t n);

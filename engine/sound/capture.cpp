@@ -1,16 +1,14 @@
 #include "sound/capture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
+#include "audio/wave_access.h"
 #include "coords/coords.h"
 #include "core/le.h"
 #include "state/options.h"
+#include "util/files.h"
 #include "util/numformat.h"
 
 namespace stridula {
@@ -85,25 +83,14 @@ ChunkCollector::Outcome ChunkCollector::add(const std::int32_t* samples, std::in
 }
 
 std::vector<std::uint8_t> recordingImage(const CaptureFormat& format, const std::vector<std::int32_t>& chunk) {
-  const std::uint32_t dataBytes = static_cast<std::uint32_t>(chunk.size() * 4);
-  std::vector<std::uint8_t> image(44 + static_cast<std::size_t>(dataBytes));
+  const TWH wh = canonicalWaveHeader(1, format.sampleRate, format.channels, 32,
+                                     static_cast<std::int64_t>(chunk.size()) / format.channels);
+  std::array<std::uint8_t, kCanonicalHeaderSize> header{};
+  canonicalHeaderBytes(wh, header);  // a chunk is far below the 4 GiB of a canonical file
+  std::vector<std::uint8_t> image(header.begin(), header.end());
+  image.resize(kCanonicalHeaderSize + chunk.size() * 4);
   const std::span<std::uint8_t> p(image);
-  const auto tag = [&](std::size_t at, const char* s) { std::memcpy(image.data() + at, s, 4); };
-  const std::uint16_t blockAlign = static_cast<std::uint16_t>(format.channels * 4);
-  tag(0, "RIFF");
-  le::put<std::uint32_t>(p, 4, 36 + dataBytes);
-  tag(8, "WAVE");
-  tag(12, "fmt ");
-  le::put<std::uint32_t>(p, 16, 16);
-  le::put<std::uint16_t>(p, 20, 1);
-  le::put<std::uint16_t>(p, 22, static_cast<std::uint16_t>(format.channels));
-  le::put<std::uint32_t>(p, 24, static_cast<std::uint32_t>(format.sampleRate));
-  le::put<std::uint32_t>(p, 28, static_cast<std::uint32_t>(format.sampleRate) * blockAlign);
-  le::put<std::uint16_t>(p, 32, blockAlign);
-  le::put<std::uint16_t>(p, 34, 32);
-  tag(36, "data");
-  le::put<std::uint32_t>(p, 40, dataBytes);
-  for (std::size_t i = 0; i < chunk.size(); ++i) le::put<std::int32_t>(p, 44 + 4 * i, chunk[i]);
+  for (std::size_t i = 0; i < chunk.size(); ++i) le::put<std::int32_t>(p, kCanonicalHeaderSize + 4 * i, chunk[i]);
   return image;
 }
 
@@ -171,26 +158,9 @@ void CaptureWriter::run() {
 }
 
 void CaptureWriter::write(const std::vector<std::int32_t>& chunk, const timespec& stamp) {
+  // replaceFile writes ".NAME.wav.XXXXXX", syncs it and renames it into place
   const std::string name = recordingFileName(stamp);
-  const std::string finalPath = folder_ + name;
-  const std::string temp = folder_ + "." + name + ".part";
-  const auto image = recordingImage(format_, chunk);
-  bool ok = false;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    std::size_t done = 0;
-    while (done < image.size()) {
-      const ssize_t n = ::write(fd, image.data() + done, image.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    ok = done == image.size() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, finalPath, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
+  if (!replaceFile(folder_ + name, recordingImage(format_, chunk))) {
     counters_.failed.fetch_add(1);
     if (onError) onError("Error saving captured data.");
     return;

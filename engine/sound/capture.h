@@ -12,8 +12,8 @@
 // preallocated ring (CaptureWriter::push: no allocation, no lock, no file
 // access); the writer thread runs the chunk logic and writes the files. When
 // the ring is full the buffer is counted as an overrun — never dropped
-// silently. Each file is written under a temporary name (".NAME.part") and
-// renamed when complete, so whoever lists "*.wav" in the folder never sees a
+// silently. Each file is written under a temporary name (".NAME.wav.XXXXXX")
+// and renamed when complete, so whoever lists "*.wav" in the folder never sees a
 // half-written recording.
 #include <atomic>
 #include <condition_variable>

@@ -302,9 +302,12 @@ bool AutomaticTables::finish() {
   return ok_;
 }
 
+std::string monitoringTerminalTableFolder(const AppState& st, const std::string& wave) {
+  return "Monitoring\\" + EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave)) + EXTRACTCFN(wave);
+}
+
 bool MONADDTISR2DB(AppState& st, const std::string& wave, const TISQ& hits) {
-  const std::string sub = EXTRACTLASTSUBDIR(joinPath(st.GPR.WAVEDIR.str(), wave));
-  const std::string name = "Monitoring\\" + sub + EXTRACTCFN(wave) + "\\n_" + std::to_string(hits.size()) + ".csv";
+  const std::string name = monitoringTerminalTableFolder(st, wave) + "\\n_" + std::to_string(hits.size()) + ".csv";
   return ADDTISR2DB(st, name, hits);
 }
 

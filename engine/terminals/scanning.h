@@ -110,6 +110,8 @@ class AutomaticTables {
 };
 
 // Saves the hits of a monitoring scan of `wave` under "Monitoring\".
+// The folder (below the terminal annotations) of a monitored recording's table.
+std::string monitoringTerminalTableFolder(const AppState& st, const std::string& wave);
 bool MONADDTISR2DB(AppState& st, const std::string& wave, const TISQ& hits);
 
 // Registers "Scan Audio Files (T)".

@@ -12,15 +12,16 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
+#include "audio/wave_access.h"
 #include "cli_runner.h"
 #include "coords/coords.h"
 #include "demo/demo_project.h"
 #include "sound_server.h"
 #include "state/app_state.h"
 #include "temp_dir.h"
+#include "ui/ui.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -31,24 +32,10 @@ namespace {
 
 constexpr int kRate = 48000;
 
-void writeWav32(const std::string& path, const std::vector<std::int32_t>& samples) {
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto data = static_cast<std::uint32_t>(samples.size() * 4);
-  out.write("RIFF", 4);
-  u32(36 + data);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(kRate);
-  u32(kRate * 4);
-  u16(4);
-  u16(32);
-  out.write("data", 4);
-  u32(data);
-  out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(data));
+bool writeWav32(const std::string& path, const std::vector<std::int32_t>& samples) {
+  const TWH wh = canonicalWaveHeader(1, kRate, 1, 32, static_cast<std::int64_t>(samples.size()));
+  NullUI ui;
+  return INITWAVEFILE(path, wh) && WRITEFULLTRACK(ui, path, samples, 1, wh);
 }
 
 // A child process whose stderr goes to a file.
@@ -135,7 +122,7 @@ TEST(SoundMonitoring, RecordsScansAndKeepsTheAnnotatedEvents) {
     feed[i] = (i % 2) ? 2147483647 : -2147483647;  // full scale half a second in
   silence(4);
   const std::string feedWav = tmp.dir() + "feed.wav";
-  writeWav32(feedWav, feed);
+  ASSERT_TRUE(writeWav32(feedWav, feed));
 
   const std::string log = tmp.dir() + "monitor.txt";
   Child monitor;
@@ -162,7 +149,8 @@ TEST(SoundMonitoring, RecordsScansAndKeepsTheAnnotatedEvents) {
   EXPECT_NE(text.find("Monitoring stopped: 4 recordings analysed"), std::string::npos) << text;
   EXPECT_NE(text.find("1 chunks rejected, 0 overruns"), std::string::npos) << text;
   // no temporary file anywhere below the audio folder
-  for (const auto& f : stridula::testing::filesBelow(waves)) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+  for (const auto& f : stridula::testing::filesBelow(waves))
+    EXPECT_NE(fs::path(f).filename().string().front(), '.') << f;
 }
 
 TEST(SoundMonitoring, AnInputThatCannotBeOpenedIsSaidPlainly) {
