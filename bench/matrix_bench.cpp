@@ -10,8 +10,10 @@
 // At 100,490 columns (the 141 s view of `stridula matrix --screen 100490x1080
 // --dt 6760000`, SDT = 67.3 frames): BM_BareFftwColumns runs as many
 // transforms of the engine's plan (DftPlan, FFTW_ESTIMATE) and nothing else;
-// BM_DftDbFresh computes the matrix into a new matrix every time, as the
-// command line does (allocation and first touch of its 103 MB included).
+// BM_DftDbFresh computes the whole matrix into a new matrix every time
+// (allocation and first touch of its 103 MB included);
+// BM_DftDbStreamed computes it span after span into one reused buffer, as the
+// command line does.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -131,6 +133,30 @@ void BM_DftDbFresh(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * columns, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DftDbFresh)->Arg(kColumns)->Arg(100490)->ArgName("columns")->Unit(benchmark::kMillisecond);
+
+// The same matrix span after span into one reused 4 MiB buffer, as
+// `stridula matrix` computes it before each span goes to the file.
+void BM_DftDbStreamed(benchmark::State& state) {
+  const std::int64_t columns = state.range(0);
+  TCH ch = view(recording().wh);
+  ch.T1 = 0;
+  ch.DT = columns == kColumns ? kViewFrames : 6760000;
+  ch.SCRX = static_cast<std::int32_t>(columns);
+  ch.SDT = static_cast<double>(ch.DT) / static_cast<double>(columns);
+  MappedFile audio = MappedFile::openRead(recording().path.string());
+  SpectralContext ctx;
+  for (auto _ : state) {
+    const MatrixShape shape = FGENASPANS(ch, SpectralSource{&audio, 0.00005}, ctx, std::size_t{4} << 20,
+                                         [](std::int64_t, const TSINGLEAA& span) {
+                                           benchmark::DoNotOptimize(span.data());
+                                           return true;
+                                         });
+    benchmark::DoNotOptimize(shape.columns);
+  }
+  state.counters["columns_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * columns, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DftDbStreamed)->Arg(kColumns)->Arg(100490)->ArgName("columns")->Unit(benchmark::kMillisecond);
 
 void runFgena(benchmark::State& state, TCH ch, bool levels) {
   MappedFile audio = MappedFile::openRead(recording().path.string());

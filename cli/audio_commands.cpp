@@ -151,32 +151,52 @@ void addMatrixCommand(CLI::App& app, AppState& st, CliUI& ui, int& status) {
     if (a->f1 || a->f2) ch.DF = ch.F2 - ch.F1;
     applyViewOptions(a->view, ch);
     AUTOCORRECT(ch, g);
-    // The matrix is held whole before it is written: refuse one beyond half a
-    // gigabyte of cells instead of exhausting the memory.
-    constexpr std::int64_t kMaxMatrixCells = std::int64_t{1} << 27;
-    const std::int64_t cells = std::int64_t{ch.SCRX} * (std::int64_t{ch.BMAX} + 1);
-    if (cells > kMaxMatrixCells) {
-      ui.message("The matrix would hold " + std::to_string(cells) + " cells (" + std::to_string(ch.SCRX) +
-                 " columns by " + std::to_string(ch.BMAX + 1) + " bins); at most " + std::to_string(kMaxMatrixCells) +
-                 ". Choose a narrower picture or a shorter DFT window.");
-      status = 1;
-      return;
-    }
-
-    const auto started = std::chrono::steady_clock::now();
+    // The matrix goes to the file span after span (about 4 MiB each), so a
+    // view of any length costs the span, not the whole matrix.
+    constexpr std::size_t kSpanBytes = std::size_t{4} << 20;
     MappedFile audio = MappedFile::openRead(joinPath(st.GPR.WAVEDIR.str(), ch.ROOT.str()));
+    const SpectralSource src{&audio, st.GCCAL};
     SpectralContext ctx;
-    FGENA(ch, !a->levels.empty(), SpectralSource{&audio, st.GCCAL}, st.GTFA, st.GTEA, ctx);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    if (!writeNpy(a->out, st.GTFA) || (!a->levels.empty() && !writeNpy(a->levels, st.GTEA))) {
+    NpyWriter out;
+    bool opened = false, written = true;
+    double seconds = 0;
+    auto started = std::chrono::steady_clock::now();
+    const MatrixShape shape = FGENASPANS(ch, src, ctx, kSpanBytes, [&](std::int64_t, const TSINGLEAA& span) {
+      const auto computed = std::chrono::steady_clock::now();
+      seconds += std::chrono::duration<double>(computed - started).count();
+      if (!opened) {
+        opened = true;
+        written = out.open(a->out, matrixColumns(ch), static_cast<std::int64_t>(span.rows()));
+      }
+      written = written && out.append(span.data(), span.size() * span.rows());
+      started = std::chrono::steady_clock::now();
+      return written;
+    });
+    if (!opened) {  // nothing computed: an empty array, as before
+      written = out.open(a->out, 0, 0);
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    written = out.close() && written;
+    // The levels (10 values a column) are small and computed whole, for every
+    // mode that computes a matrix.
+    const std::string_view mode = ch.MODE.view();
+    if (!a->levels.empty() && written) {
+      st.GTEA.release();
+      const auto levelsStarted = std::chrono::steady_clock::now();
+      if (mode == "DFT" || mode == "DFTP" || mode == "CEP" || (mode == "TEA" && ch.WW <= ch.DT))
+        FGENTEA(ch, src, st.GTEA);
+      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - levelsStarted).count();
+      written = writeNpy(a->levels, st.GTEA);
+    }
+    if (!written) {
       ui.message("Cannot write " + (a->levels.empty() ? a->out : a->out + " or " + a->levels));
       status = 1;
       return;
     }
-    const std::size_t columns = st.GTFA.size(), rows = columns ? st.GTFA[0].size() : 0;
+    const std::int64_t columns = shape.columns, rows = shape.rows;
     std::cout << "columns=" << columns << " rows=" << rows << " seconds=" << std::setprecision(6) << seconds
-              << " columns_per_second=" << std::setprecision(8) << (seconds > 0 ? columns / seconds : 0.0) << std::endl;
+              << " columns_per_second=" << std::setprecision(8)
+              << (seconds > 0 ? static_cast<double>(columns) / seconds : 0.0) << std::endl;
     if (!a->project.empty()) CLOSEPROJECT(st);
   });
 }

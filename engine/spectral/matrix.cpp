@@ -338,4 +338,27 @@ void FGENACOLUMNS(const TCH& ch, ColumnSpan span, const SpectralSource& src, TSI
   spectralColumnsOf(ch, span, src, gtfa, ctx);
 }
 
+MatrixShape FGENASPANS(const TCH& ch, const SpectralSource& src, SpectralContext& ctx, std::size_t spanBytes,
+                       const std::function<bool(std::int64_t first, const TSINGLEAA& span)>& sink) {
+  const std::string_view mode = ch.MODE.view();
+  if (mode != "TEA" && mode != "DFT" && mode != "DFTP" && mode != "CEP") return {};
+  const std::int64_t total = matrixColumns(ch);
+  const std::int64_t rows = mode == "TEA" ? 128 : std::max(1, ch.DFTWW / 2);
+  const std::int64_t perSpan = std::clamp<std::int64_t>(static_cast<std::int64_t>(spanBytes / sizeof(float)) / rows, 1,
+                                                        std::max<std::int64_t>(total, 1));
+  TSINGLEAA span;
+  MatrixShape shape;
+  for (std::int64_t first = 0; first < total; first += perSpan) {
+    const std::int64_t count = std::min(perSpan, total - first);
+    span.clear();
+    FGENACOLUMNS(ch, ColumnSpan{first, count}, src, span, ctx);
+    // A mode that computes nothing for this channel computes nothing for any
+    // span of it.
+    if (static_cast<std::int64_t>(span.size()) != count) return {};
+    shape = MatrixShape{total, static_cast<std::int64_t>(span.rows())};
+    if (!sink(first, span)) break;
+  }
+  return shape;
+}
+
 }  // namespace stridula

@@ -9,7 +9,9 @@
 // matrices (AppState::GTFA/GTEA) and the working matrices of scans are separate
 // storage. Each thread passes its own SpectralContext; the shared DFT plans and
 // window tables make results identical whichever thread computes them.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/records.h"
@@ -59,6 +61,18 @@ void FGENA(const TCH& ch, bool withLevels, const SpectralSource& src, TSINGLEAA&
            SpectralContext& ctx);
 // The matrix FGENA would give (without levels), for a span of its columns only.
 void FGENACOLUMNS(const TCH& ch, ColumnSpan span, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx);
+// The matrix FGENA would give (without levels), computed span after span into
+// one reused buffer of about `spanBytes` (at least one column per span), so
+// that a matrix of any length costs the buffer, not its own size. `sink`
+// receives each span's columns in order, with the index of its first column;
+// it returns false to stop. The shape of the whole matrix is returned: 0 x 0
+// when the mode computes nothing (then `sink` is not called).
+struct MatrixShape {
+  std::int64_t columns = 0;
+  std::int64_t rows = 0;
+};
+MatrixShape FGENASPANS(const TCH& ch, const SpectralSource& src, SpectralContext& ctx, std::size_t spanBytes,
+                       const std::function<bool(std::int64_t first, const TSINGLEAA& span)>& sink);
 // Multi-width magnitude (or phase for "DFTP") average into gtfa; nothing when DT < DFTWW.
 void FGENDFTA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx);
 // One width (N = DFTWW) into a matrix already sized columns x >= N/2 rows.

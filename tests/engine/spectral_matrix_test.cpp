@@ -325,6 +325,58 @@ TEST_F(SpectralFixture, ThreadsWithTheirOwnContextsMatchASequentialRun) {
   for (const auto& r : results) EXPECT_EQ(r, sequential);
 }
 
+// A matrix computed span after span is the matrix computed whole, for every
+// mode, at span sizes that do and do not divide the column count.
+TEST_F(SpectralFixture, SpansOfAMatrixJoinToTheWholeMatrix) {
+  struct Case {
+    const char* mode;
+    int bww, lilo;
+    std::int64_t t1, dt;
+  };
+  const Case cases[] = {
+      {"DFT", 512, 3, 1000, 40000},  {"DFT", 256, 0, 0, 47000},    // multi-width, reaching both ends
+      {"DFTP", 256, 4, 2000, 30000}, {"CEP", 512, 1, 500, 20000},  //
+      {"TEA", 512, 3, 47000, 40000},                               // levels past the end of the file
+  };
+  for (const Case& c : cases) {
+    TCH ch = channel(wh, c.t1, c.dt, 97);
+    ch.MODE = c.mode;
+    ch.BWW = c.bww;
+    ch.LILO = c.lilo;
+    TSINGLEAA whole, gtea;
+    FGENA(ch, false, source(), whole, gtea, ctx);
+    ASSERT_EQ(whole.size(), 97u) << c.mode;
+    for (const std::size_t spanBytes : {std::size_t{1}, 10 * whole.rows() * sizeof(float), std::size_t{1} << 30}) {
+      TSINGLEAA joined;
+      std::int64_t expectFirst = 0;
+      const MatrixShape shape =
+          FGENASPANS(ch, source(), ctx, spanBytes, [&](std::int64_t first, const TSINGLEAA& span) {
+            EXPECT_EQ(first, expectFirst);
+            EXPECT_EQ(span.rows(), whole.rows());
+            joined.resize(static_cast<std::size_t>(first) + span.size(), span.rows());
+            for (std::size_t j = 0; j < span.size(); ++j)
+              std::copy(span[j].begin(), span[j].end(), joined[static_cast<std::size_t>(first) + j].begin());
+            expectFirst = first + static_cast<std::int64_t>(span.size());
+            return true;
+          });
+      EXPECT_EQ(shape.columns, 97) << c.mode << " " << spanBytes;
+      EXPECT_EQ(shape.rows, static_cast<std::int64_t>(whole.rows()));
+      EXPECT_TRUE(joined == whole) << c.mode << " spans of " << spanBytes << " bytes";
+    }
+  }
+  // A sink that stops ends the computation; a mode that computes nothing
+  // gives an empty shape without calling the sink.
+  TCH ch = channel(wh, 1000, 40000, 97);
+  int calls = 0;
+  FGENASPANS(ch, source(), ctx, 1, [&](std::int64_t, const TSINGLEAA&) { return ++calls < 3; });
+  EXPECT_EQ(calls, 3);
+  ch.MODE = "XYZ";
+  const MatrixShape none =
+      FGENASPANS(ch, source(), ctx, 1, [&](std::int64_t, const TSINGLEAA&) { return ++calls > 0; });
+  EXPECT_EQ(none.columns, 0);
+  EXPECT_EQ(calls, 3);
+}
+
 TEST(Windows, WeightsFollowTheirFormulas) {
   const int n = 9;  // N-1 = 8
   struct Case {
