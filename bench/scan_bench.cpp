@@ -1,8 +1,9 @@
 // Scanning throughput and memory: a group of 10 terminals, cut from 50-150 ms
 // calls in a 2-second view (SDT 67.6), searched through a long 48 kHz mono
-// recording. Prints seconds of audio per CPU-second for the matrix alone and
-// for the whole scan (matrix + matching), on one worker and on every core,
-// the share of the matching beside the matrix for one terminal, and the peak
+// recording. Prints seconds of audio per CPU-second for the matrix alone
+// (whole columns, and only the rows of the bins the group uses, as a scan
+// computes it) and for the whole scan (matrix + matching), on one worker and
+// on every core, the share of the matching beside the matrix for one terminal, and the peak
 // resident memory of one scan.
 //
 // Usage: stridula_scan_bench [MINUTES=60]    (prints one line per figure)
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -96,6 +98,24 @@ int main(int argc, char** argv) {
     matrixCpu = cpu;
     std::printf("matrix only, 1 worker: %.2f CPU-s, %.0f x real time (peak so far %.1f MB)\n", cpu, audioSeconds / cpu,
                 peakRssKb() / 1024.0);
+    // The same blocks as a scan computes them: the rows of the bins the group's points use.
+    std::set<std::int32_t> used;
+    for (const auto& t : group) {
+      for (const TPF& p : t->PPA) used.insert(p.Y);
+      if (t->MH.BGND > 0)
+        for (const TPF& p : t->NPA) used.insert(p.Y);
+    }
+    const std::vector<std::int32_t> bins(used.begin(), used.end());
+    std::vector<float> rows;
+    const double r0 = cpuSeconds();
+    for (std::int64_t b = 0; b < columns; b += width) {
+      const std::int64_t w = std::min(width, columns - b);
+      rows.resize(bins.size() * static_cast<std::size_t>(w));
+      FGENAROWS(ch, ColumnSpan{b, w}, SpectralSource{&audio, 0.00005}, bins, rows.data(), ctx);
+    }
+    const double rowsCpu = cpuSeconds() - r0;
+    std::printf("matrix rows of the %zu used bins only, 1 worker: %.2f CPU-s, %.0f x real time\n", bins.size(), rowsCpu,
+                audioSeconds / rowsCpu);
   }
   // The whole scan of the file with the group, one worker.
   TISQ hits;

@@ -84,34 +84,65 @@ void applyEnergyScale(float* v, std::size_t n, int lilo, double gccal) {
   }
 }
 
-void scaledMagnitudes(const Complexf* X, int bins, float invN, int lilo, double gccal, bool clip, float* out) {
-  // log_b(|X| invN pre) = factor * (0.5 log2(|X|^2) + log2(invN pre)), factor = log_b(2)
-  double pre = 1.0, factor = 0.0;
+namespace {
+
+// The constants of logMagnitudes for an energy scale, when it is a logarithm:
+// log_b(|X| invN pre) = factor * (0.5 log2(|X|^2) + log2(invN pre)), factor = log_b(2).
+bool logConstants(float invN, int lilo, double gccal, float& factor, float& shift) {
+  double pre = 1.0, f = 0.0;
   switch (lilo) {
     case 0:
-      factor = 0.301029995663981198;
+      f = 0.301029995663981198;
       break;
     case 1:
-      factor = 1.0;
+      f = 1.0;
       break;
     case 2:
-      factor = 0.693147180559945309;
+      f = 0.693147180559945309;
       break;
     case 3:
-      factor = 20.0 * 0.301029995663981198, pre = gccal;
+      f = 20.0 * 0.301029995663981198, pre = gccal;
       break;
     default:
       break;
   }
-  if (factor != 0.0 && pre > 0.0) {
-    logMagnitudes(X, bins, static_cast<float>(factor), static_cast<float>(std::log2(invN * pre)), clip, out);
-    return;
-  }
+  if (!(f != 0.0 && pre > 0.0)) return false;
+  factor = static_cast<float>(f);
+  shift = static_cast<float>(std::log2(invN * pre));
+  return true;
+}
+
+// scaledMagnitudes when the scale is not a logarithm.
+void otherMagnitudes(const Complexf* X, int bins, float invN, int lilo, double gccal, bool clip, float* out) {
   const float* p = reinterpret_cast<const float*>(X);
   for (int k = 0; k < bins; ++k) out[k] = std::sqrt(p[2 * k] * p[2 * k] + p[2 * k + 1] * p[2 * k + 1]) * invN;
   applyEnergyScale(out, static_cast<std::size_t>(bins), lilo, gccal);
   if (clip)
     for (int k = 0; k < bins; ++k) out[k] = std::max(out[k], 0.0f);
+}
+
+}  // namespace
+
+void scaledMagnitudes(const Complexf* X, int bins, float invN, int lilo, double gccal, bool clip, float* out) {
+  float factor = 0, shift = 0;
+  if (logConstants(invN, lilo, gccal, factor, shift))
+    logMagnitudes(X, bins, factor, shift, clip, out);
+  else
+    otherMagnitudes(X, bins, invN, lilo, gccal, clip, out);
+}
+
+void scaledMagnitudeRuns(const Complexf* X, std::ptrdiff_t xStride, int runs, int bins, float invN, int lilo,
+                         double gccal, bool clip, float* out, std::ptrdiff_t outStride) {
+  float factor = 0, shift = 0;
+  const bool log = logConstants(invN, lilo, gccal, factor, shift);
+  for (int i = 0; i < runs; ++i) {
+    const Complexf* x = X + i * xStride;
+    float* o = out + i * outStride;
+    if (log)
+      logMagnitudes(x, bins, factor, shift, clip, o);
+    else
+      otherMagnitudes(x, bins, invN, lilo, gccal, clip, o);
+  }
 }
 
 void applyEnergyScale(TSINGLEAA& a, int lilo, double gccal) {

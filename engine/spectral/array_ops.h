@@ -18,6 +18,10 @@ void applyEnergyScale(TSINGLEAA& a, int lilo, double gccal);
 // last steps of a single-width spectrum column in one pass. Log scales are
 // taken of the squared magnitude, so no square root is computed for them.
 void scaledMagnitudes(const Complexf* X, int bins, float invN, int lilo, double gccal, bool clip, float* out);
+// scaledMagnitudes of `runs` runs of `bins` values: run i reads X + i * xStride
+// and writes out + i * outStride; the scale's constants are worked out once.
+void scaledMagnitudeRuns(const Complexf* X, std::ptrdiff_t xStride, int runs, int bins, float invN, int lilo,
+                         double gccal, bool clip, float* out, std::ptrdiff_t outStride);
 
 // The per-scale entry points of the matrix operations.
 void NORMALIZESINGLEAA(TSINGLEAA& a);  // linear

@@ -67,29 +67,25 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void magnitudes(con
   }
 }
 
-// Computes the spectrum of window length n of every column j into dst(j)
-// (B = n/2 values; columns outside the computable range get `fill`), then
-// calls done(j).
-template <typename Dst, typename Done>
-void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, ColumnSpan span, const ColumnPost& post,
-                    SpectralContext& ctx, Dst dstFor, Done done) {
+// Computes the unscaled spectrum of window length n (n/2 + 1 values) of every
+// column j of the span inside the computable range and calls spectrum(j, X);
+// calls outside(j) for the other columns.
+template <typename Spectrum, typename Outside>
+void forEachSpectrum(const TCH& ch, const SpectralSource& src, int n, ColumnSpan span, SpectralContext& ctx,
+                     Spectrum spectrum, Outside outside) {
   const std::int64_t columns = span.count;
   const int bins = n / 2;
-  const float fill = post.phase ? kPi : 0.0f;
   const std::int64_t frames = framesAvailable(ch.WH, *src.audio);
   const ColumnRange range = readable(ch) ? spectralColumns(ch, n, frames) : ColumnRange{};
   const DftPlan& plan = DftPlan::forLength(n);
   const std::vector<float>& w = cachedWindow(ch.WF, n);
   ctx.samples.resize(static_cast<std::size_t>(n));
   ctx.spectrum.resize(static_cast<std::size_t>(n / 2 + 1));
-  const float invN = 1.0f / static_cast<float>(n);
   PageReleaser releaser(*src.audio, ch.WH);
   for (std::int64_t j = 0; j < columns; ++j) {
-    float* dst = dstFor(j);
     const std::int64_t g = span.first + j;  // column of the whole view
     if (g < range.first || g >= range.end) {
-      std::fill(dst, dst + bins, fill);
-      done(j);
+      outside(j);
       continue;
     }
     const std::int64_t start = ch.T1 - bins + roundEven(static_cast<double>(g) * ch.SDT);
@@ -97,16 +93,38 @@ void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, ColumnSpan 
     releaser.passed(start);
     if (ch.WF != 0) applyWindow(ctx.samples.data(), w.data(), n);
     plan.forwardUnscaled(ctx.samples.data(), ctx.spectrum.data());
-    if (post.phase) {
-      for (int k = 0; k < bins; ++k) dst[k] = std::atan2(ctx.spectrum[k].imag(), ctx.spectrum[k].real()) + kPi;
-    } else {
-      if (post.lilo >= 0)
-        scaledMagnitudes(ctx.spectrum.data(), bins, invN, post.lilo, post.gccal, post.clip, dst);
-      else
-        magnitudes(ctx.spectrum.data(), bins, invN, dst);
-    }
-    done(j);
+    spectrum(j, static_cast<const Complexf*>(ctx.spectrum.data()));
   }
+}
+
+// Computes the spectrum of window length n of every column j into dst(j)
+// (B = n/2 values; columns outside the computable range get `fill`), then
+// calls done(j).
+template <typename Dst, typename Done>
+void spectraOfWidth(const TCH& ch, const SpectralSource& src, int n, ColumnSpan span, const ColumnPost& post,
+                    SpectralContext& ctx, Dst dstFor, Done done) {
+  const int bins = n / 2;
+  const float fill = post.phase ? kPi : 0.0f;
+  const float invN = 1.0f / static_cast<float>(n);
+  forEachSpectrum(
+      ch, src, n, span, ctx,
+      [&](std::int64_t j, const Complexf* X) {
+        float* dst = dstFor(j);
+        if (post.phase) {
+          for (int k = 0; k < bins; ++k) dst[k] = std::atan2(X[k].imag(), X[k].real()) + kPi;
+        } else {
+          if (post.lilo >= 0)
+            scaledMagnitudes(X, bins, invN, post.lilo, post.gccal, post.clip, dst);
+          else
+            magnitudes(X, bins, invN, dst);
+        }
+        done(j);
+      },
+      [&](std::int64_t j) {
+        float* dst = dstFor(j);
+        std::fill(dst, dst + bins, fill);
+        done(j);
+      });
 }
 
 template <typename Dst>
@@ -126,6 +144,10 @@ void shapeMatrix(TSINGLEAA& a, std::int64_t columns, std::int64_t rows) {
   a.resizeForOverwrite(static_cast<std::size_t>(columns), static_cast<std::size_t>(rows));
 }
 
+// Whether "DFT" and "DFTP" average narrower widths BWW, BWW+IWW, .. < DFTWW
+// into the widest.
+bool averagedWidths(const TCH& ch) { return ch.BWW < ch.DFTWW && ch.IWW >= 1 && ch.BWW >= 2; }
+
 // Multi-width average (or one width) into gtfa; the post step runs on each
 // column when only one width is computed, else on the averaged matrix.
 void multiWidth(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSINGLEAA& gtfa, SpectralContext& ctx,
@@ -134,7 +156,7 @@ void multiWidth(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSING
   const std::int64_t columns = span.count;
   const int bins = ch.DFTWW / 2;
   shapeMatrix(gtfa, columns, bins);  // the first width writes every cell
-  const bool averaged = ch.BWW < ch.DFTWW && ch.IWW >= 1 && ch.BWW >= 2;
+  const bool averaged = averagedWidths(ch);
   ColumnPost first = post;
   if (averaged) first.lilo = -1, first.clip = false;
   spectraOfWidth(ch, src, ch.DFTWW, span, first, ctx, [&](std::int64_t j) { return gtfa[j].data(); });
@@ -163,6 +185,154 @@ void multiWidth(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSING
   MULTIPLYSINGLEAA(1.0 / (widths + 1), gtfa);
   if (post.lilo >= 0) applyEnergyScale(gtfa, post.lilo, post.gccal);
   if (post.clip) POSITIVESSINGLEAA(gtfa);
+}
+
+// The rows form (FGENAROWS) of the spectral modes.
+//
+// The scaling kernels are compiled for vectors of up to 16 floats, and the
+// compiler fuses multiplies and adds in a kernel's vector body but not in all
+// of the code that finishes the last values of a call (fewer than 16), so the
+// same value can round differently there. A whole column of B bins, B a
+// multiple of 16, is computed entirely by the vector bodies; the rows form
+// gives the kernels multiples of 16 values too, so both compute every value
+// the same way. It is taken only when B is a multiple of kLanes.
+constexpr std::size_t kLanes = 16;
+// Columns whose used bins are gathered ([row][column]) before each row's run
+// of them is scaled: a multiple of kLanes; 32 columns of 100 rows of complex
+// values take 25 KB, within the first-level cache.
+constexpr std::int64_t kRowChunk = 32;
+
+// The spectral matrix's rows can be computed one by one: "DFT" or "CEP" with
+// a column of B = DFTWW/2 bins, B a multiple of kLanes, and every bin asked
+// for below B.
+bool rowsComputable(const TCH& ch, std::span<const std::int32_t> bins) {
+  const std::string_view mode = ch.MODE.view();
+  if (mode != "DFT" && mode != "CEP") return false;
+  if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return false;
+  const std::int32_t height = ch.DFTWW / 2;
+  if (height % static_cast<std::int32_t>(kLanes) != 0) return false;
+  return std::all_of(bins.begin(), bins.end(), [&](std::int32_t y) { return y >= 0 && y < height; });
+}
+
+// Applies fn(values, count) to v[0 .. n) in calls of a multiple of kLanes
+// values; the last n mod kLanes values go through a zero-padded copy.
+template <typename Fn>
+void inWholeVectors(float* v, std::size_t n, std::vector<float>& pad, Fn fn) {
+  const std::size_t body = n - n % kLanes;
+  if (body > 0) fn(v, body);
+  if (body == n) return;
+  pad.assign(kLanes, 0.0f);
+  std::copy(v + body, v + n, pad.begin());
+  fn(pad.data(), kLanes);
+  std::copy(pad.begin(), pad.begin() + static_cast<std::ptrdiff_t>(n - body), v + body);
+}
+
+// One width (DFTWW), scaled per column as spectraOfWidth does with `post`:
+// the used bins of up to kRowChunk consecutive computed columns are gathered,
+// then each row's run of columns goes through the same kernel as a column.
+void singleWidthRows(const TCH& ch, const SpectralSource& src, ColumnSpan span, std::span<const std::int32_t> bins,
+                     float* rows, const ColumnPost& post, SpectralContext& ctx) {
+  const std::int64_t w = span.count;
+  const std::size_t used = bins.size();
+  const float invN = 1.0f / static_cast<float>(ch.DFTWW);
+  ctx.picked.resize(used * static_cast<std::size_t>(kRowChunk));
+  // Each row's run of `count` columns, row r into out + r * stride.
+  const auto scale = [&](std::size_t count, float* out, std::int64_t stride) {
+    const Complexf* x = ctx.picked.data();
+    if (post.lilo >= 0) {
+      scaledMagnitudeRuns(x, kRowChunk, static_cast<int>(used), static_cast<int>(count), invN, post.lilo, post.gccal,
+                          post.clip, out, stride);
+      return;
+    }
+    for (std::size_t r = 0; r < used; ++r)
+      magnitudes(x + r * kRowChunk, static_cast<int>(count), invN, out + static_cast<std::int64_t>(r) * stride);
+  };
+  std::int64_t c0 = 0, gathered = 0;  // columns c0 .. c0 + gathered - 1 are in ctx.picked
+  const auto flush = [&] {
+    if (gathered == 0) return;
+    const std::size_t count = static_cast<std::size_t>(gathered);
+    const std::size_t padded = (count + kLanes - 1) / kLanes * kLanes;
+    gathered = 0;
+    if (padded == count) {
+      scale(count, rows + c0, w);
+      return;
+    }
+    for (std::size_t r = 0; r < used; ++r)
+      std::fill(ctx.picked.data() + r * kRowChunk + count, ctx.picked.data() + r * kRowChunk + padded, Complexf{});
+    ctx.pad.resize(used * padded);
+    scale(padded, ctx.pad.data(), static_cast<std::int64_t>(padded));
+    for (std::size_t r = 0; r < used; ++r)
+      std::copy_n(ctx.pad.data() + r * padded, count, rows + static_cast<std::int64_t>(r) * w + c0);
+  };
+  forEachSpectrum(
+      ch, src, ch.DFTWW, span, ctx,
+      [&](std::int64_t j, const Complexf* X) {
+        if (gathered > 0 && j != c0 + gathered) flush();
+        if (gathered == 0) c0 = j;
+        Complexf* p = ctx.picked.data() + gathered;
+        for (std::size_t r = 0; r < used; ++r) p[r * kRowChunk] = X[bins[r]];
+        if (++gathered == kRowChunk) flush();
+      },
+      [&](std::int64_t j) {
+        flush();
+        for (std::size_t r = 0; r < used; ++r) rows[static_cast<std::int64_t>(r) * w + j] = 0.0f;
+      });
+  flush();
+}
+
+// The multi-width average of multiWidth, row by row: the widest spectrum's
+// used bins are stored unscaled, each narrower width's are added to them (the
+// same additions, in the same order), then the rows are averaged, scaled and
+// clipped as the matrix is.
+void averagedRows(const TCH& ch, const SpectralSource& src, ColumnSpan span, std::span<const std::int32_t> bins,
+                  float* rows, const ColumnPost& post, SpectralContext& ctx) {
+  const std::int64_t w = span.count;
+  const std::size_t used = bins.size();
+  const int height = ch.DFTWW / 2;
+  const auto cell = [&](std::size_t r, std::int64_t j) -> float& { return rows[static_cast<std::int64_t>(r) * w + j]; };
+  ctx.pad.resize(static_cast<std::size_t>(height));
+  const float invWide = 1.0f / static_cast<float>(ch.DFTWW);
+  forEachSpectrum(
+      ch, src, ch.DFTWW, span, ctx,
+      [&](std::int64_t j, const Complexf* X) {
+        magnitudes(X, height, invWide, ctx.pad.data());
+        for (std::size_t r = 0; r < used; ++r) cell(r, j) = ctx.pad[static_cast<std::size_t>(bins[r])];
+      },
+      [&](std::int64_t j) {
+        for (std::size_t r = 0; r < used; ++r) cell(r, j) = 0.0f;
+      });
+
+  int widths = 0;
+  std::vector<int> from(used);
+  for (int n = ch.BWW; n < ch.DFTWW; n += ch.IWW) {
+    const int nb = n / 2;
+    const double ratio = (static_cast<double>(nb) - 1.0) / (static_cast<double>(height) - 1.0);
+    ++widths;
+    if (ratio > 1.0) continue;
+    for (std::size_t r = 0; r < used; ++r) from[r] = static_cast<int>(roundEven(bins[r] * ratio));
+    ctx.column.resize(static_cast<std::size_t>(nb));
+    const float invN = 1.0f / static_cast<float>(n);
+    forEachSpectrum(
+        ch, src, n, span, ctx,
+        [&](std::int64_t j, const Complexf* X) {
+          magnitudes(X, nb, invN, ctx.column.data());
+          for (std::size_t r = 0; r < used; ++r) cell(r, j) += ctx.column[static_cast<std::size_t>(from[r])];
+        },
+        [&](std::int64_t j) {
+          for (std::size_t r = 0; r < used; ++r) cell(r, j) += 0.0f;  // the narrow column's fill
+        });
+  }
+  const std::size_t cells = used * static_cast<std::size_t>(w);
+  const double mean = 1.0 / (widths + 1);
+  if (mean != 1.0) {
+    const float f = static_cast<float>(mean);
+    for (std::size_t i = 0; i < cells; ++i) rows[i] *= f;
+  }
+  if (post.lilo >= 0)
+    inWholeVectors(rows, cells, ctx.pad,
+                   [&](float* v, std::size_t n) { applyEnergyScale(v, n, post.lilo, post.gccal); });
+  if (post.clip)
+    for (std::size_t i = 0; i < cells; ++i) rows[i] = rows[i] < 0.0f ? 0.0f : rows[i];
 }
 
 // Levels of every column: slots 1 peak, 2 RMS, 5 -min, 6 max; raw = no GAIN and RMS only.
@@ -359,6 +529,41 @@ MatrixShape FGENASPANS(const TCH& ch, const SpectralSource& src, SpectralContext
     if (!sink(first, span)) break;
   }
   return shape;
+}
+
+void FGENAROWS(const TCH& ch, ColumnSpan span, const SpectralSource& src, std::span<const std::int32_t> bins,
+               float* rows, SpectralContext& ctx) {
+  const std::int64_t w = span.count;
+  if (w <= 0 || bins.empty()) return;
+  if (rowsComputable(ch, bins)) {
+    ColumnPost post;
+    post.lilo = ch.LILO;
+    post.gccal = src.gccal;
+    post.clip = true;
+    if (ch.MODE.view() == "DFT" && averagedWidths(ch))
+      averagedRows(ch, src, span, bins, rows, post, ctx);
+    else
+      singleWidthRows(ch, src, span, bins, rows, post, ctx);
+    return;
+  }
+  // The whole columns, then the used rows out of them, a few columns at a
+  // time so that the columns being read stay in the cache.
+  ctx.block.clear();
+  FGENACOLUMNS(ch, span, src, ctx.block, ctx);
+  std::fill(rows, rows + static_cast<std::int64_t>(bins.size()) * w, 0.0f);
+  if (static_cast<std::int64_t>(ctx.block.size()) != w) return;  // nothing computed
+  constexpr std::int64_t kChunk = 8;
+  const std::size_t height = ctx.block.rows();
+  for (std::int64_t c0 = 0; c0 < w; c0 += kChunk) {
+    const std::int64_t c1 = std::min(w, c0 + kChunk);
+    for (std::size_t r = 0; r < bins.size(); ++r) {
+      const std::int32_t y = bins[r];
+      if (y < 0 || static_cast<std::size_t>(y) >= height) continue;
+      float* dst = rows + static_cast<std::int64_t>(r) * w;
+      const float* col = ctx.block.data() + static_cast<std::size_t>(y);
+      for (std::int64_t c = c0; c < c1; ++c) dst[c] = col[static_cast<std::size_t>(c) * height];
+    }
+  }
 }
 
 }  // namespace stridula

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/records.h"
 #include "spectral/dft.h"
@@ -26,6 +28,9 @@ struct SpectralContext {
   AlignedBuffer<float> samples;
   AlignedBuffer<Complexf> spectrum;
   std::vector<float> column;
+  AlignedBuffer<Complexf> picked;  // FGENAROWS: used bins of a few columns, [row][column]
+  std::vector<float> pad;          // FGENAROWS: one column, or the last values of a row
+  TSINGLEAA block;                 // FGENAROWS: whole columns, for the modes it takes from FGENACOLUMNS
 };
 
 // What a computation reads besides the channel parameters.
@@ -73,6 +78,28 @@ struct MatrixShape {
 };
 MatrixShape FGENASPANS(const TCH& ch, const SpectralSource& src, SpectralContext& ctx, std::size_t spanBytes,
                        const std::function<bool(std::int64_t first, const TSINGLEAA& span)>& sink);
+// The same values for a few bins only, as rows: rows[r * span.count + j] =
+// FGENACOLUMNS(...)[j][bins[r]] for r < bins.size() and every column j of
+// the span (bins in any order, gaps allowed), and 0 where FGENACOLUMNS gives
+// no such column or bin (a mode that computes nothing, a bin beyond the
+// column). Every one of the bins.size() * span.count values is written.
+// A batch scan computes its blocks this way: only the bins its terminals use.
+//
+// "DFT" (one width or the multi-width average) and "CEP" with DFTWW/2 a
+// multiple of 16 are computed row by row: the transforms are those of
+// FGENACOLUMNS (same plans, windows and column positions); of each spectrum
+// only the used bins are kept, and only they are scaled (the energy scale's
+// logarithm is the costly step) and stored, straight into their rows, by the
+// same float operations in the same order as a whole column, so the values
+// are the same bits. In the multi-width average, the widest spectrum's bins are
+// stored unscaled, each narrower width's nearest bins added to them as they
+// are computed, and the rows then averaged, scaled and clipped. (The scaling
+// kernels may round the last values of a call differently from their 16-wide
+// vector body, so the rows are scaled in multiples of 16 values, and a column
+// must have a multiple of 16 bins for its values to be all body too.) Other
+// modes and widths compute whole columns (ctx.block) and copy the used rows out.
+void FGENAROWS(const TCH& ch, ColumnSpan span, const SpectralSource& src, std::span<const std::int32_t> bins,
+               float* rows, SpectralContext& ctx);
 // Multi-width magnitude (or phase for "DFTP") average into gtfa; nothing when DT < DFTWW.
 void FGENDFTA(const TCH& ch, const SpectralSource& src, TSINGLEAA& gtfa, SpectralContext& ctx);
 // One width (N = DFTWW) into a matrix already sized columns x >= N/2 rows.

@@ -537,7 +537,8 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
   std::int64_t width = roundEven(static_cast<double>(env.blockBytes) / (static_cast<double>(ch.DFTWW) * 8.0));
   width = std::max<std::int64_t>(width, reach + 64);
 
-  const std::vector<std::pair<std::int32_t, std::int32_t>> usedRows(rowOf.begin(), rowOf.end());  // by bin
+  std::vector<std::int32_t> binOfRow(rowOf.size());
+  for (const auto& [y, r] : rowOf) binOfRow[static_cast<std::size_t>(r)] = y;
 
   MappedFile audio = MappedFile::openRead(path);
   const SpectralSource src{&audio, env.gccal};
@@ -548,26 +549,10 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
       if (pt.active()) b0 = std::min(b0, pt.next);
     if (b0 >= xtotal) break;
     const std::int64_t w = std::min(width, xtotal - b0);
-    // The block's storage is reused; a mode that computes nothing leaves it
-    // without columns, and the rows stay 0.
-    ctx.block.clear();
-    FGENACOLUMNS(ch, ColumnSpan{b0, w}, src, ctx.block, ctx.spectral);
-    ctx.rows.assign(static_cast<std::size_t>(rowOf.size() * w), 0.0f);
-    if (static_cast<std::int64_t>(ctx.block.size()) == w) {
-      // Rows out of columns, a few columns at a time so that the columns being
-      // read stay in the cache.
-      constexpr std::int64_t kChunk = 8;
-      const std::size_t height = ctx.block.rows();
-      for (std::int64_t c0 = 0; c0 < w; c0 += kChunk) {
-        const std::int64_t c1 = std::min(w, c0 + kChunk);
-        for (const auto& [y, r] : usedRows) {
-          if (static_cast<std::size_t>(y) >= height) continue;
-          float* dst = ctx.rows.data() + static_cast<std::int64_t>(r) * w;
-          const float* src = ctx.block.data() + static_cast<std::size_t>(y);
-          for (std::int64_t c = c0; c < c1; ++c) dst[c] = src[static_cast<std::size_t>(c) * height];
-        }
-      }
-    }
+    // Only the used bins, straight into their rows; a mode that computes
+    // nothing leaves the rows 0.
+    ctx.rows.resize(static_cast<std::size_t>(rowOf.size() * w));
+    FGENAROWS(ch, ColumnSpan{b0, w}, src, binOfRow, ctx.rows.data(), ctx.spectral);
 
     for (auto& pt : terms) {
       if (!pt.active()) continue;

@@ -80,8 +80,7 @@ struct MatchingBuffers {
 struct ScanContext {
   UI* ui = nullptr;  // where the bandwidth message goes
   SpectralContext spectral;
-  TSINGLEAA block;          // [column][bin] of the current block
-  std::vector<float> rows;  // used bins, transposed: rows[r * width + column]
+  std::vector<float> rows;  // used bins of the current block: rows[r * width + column]
   MatchingBuffers matching;
   bool keepCurves = false;
   DistanceCurves curves;

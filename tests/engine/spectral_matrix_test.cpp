@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -375,6 +376,72 @@ TEST_F(SpectralFixture, SpansOfAMatrixJoinToTheWholeMatrix) {
       FGENASPANS(ch, source(), ctx, 1, [&](std::int64_t, const TSINGLEAA&) { return ++calls > 0; });
   EXPECT_EQ(none.columns, 0);
   EXPECT_EQ(calls, 3);
+}
+
+// The rows form against the columns it stands for: every value of every
+// requested bin, bit for bit, including edge columns, columns beyond the file
+// and the view, and the modes and widths computed through whole columns.
+TEST_F(SpectralFixture, RowsOfUsedBinsAreTheColumnsTransposedBitForBit) {
+  struct Case {
+    const char* mode;
+    int lilo, dftww, bww, iww;
+    std::int64_t t1;  // view of 100 columns over 12,800 frames from t1
+    ColumnSpan span;
+  } cases[] = {
+      {"DFT", 3, 512, 512, 64, 0, {0, 75}},                 // one width, dB, from the file's first frame
+      {"DFT", 3, 512, 512, 64, 20000, {37, 5}},             // a span shorter than a vector
+      {"DFT", 3, 512, 256, 64, 0, {0, 100}},                // averaged widths (narrow columns reach the edge)
+      {"DFT", 0, 512, 384, 100, 20000, {13, 67}},           // averaged, narrow widths of 192 and 242 bins
+      {"DFT", 3, 1024, 600, 200, 48000 - 12800, {60, 40}},  // averaged, to the file's end
+      {"DFT", 4, 512, 256, 128, 20000, {3, 7}},             // averaged, linear scale, a short span
+      {"DFT", 2, 256, 256, 64, 48000 - 12800, {90, 30}},    // past the view's and the file's end
+      {"DFT", -1, 512, 512, 64, 1000, {10, 50}},            // no scale
+      {"CEP", 1, 512, 256, 64, 0, {0, 33}},                 // one width whatever BWW
+      {"CEP", 4, 512, 512, 64, 30000, {50, 50}},
+      {"DFT", 3, 200, 200, 64, 5000, {20, 40}},   // 100 bins: whole columns
+      {"DFTP", 3, 512, 256, 64, 5000, {20, 40}},  // phase: whole columns
+      {"TEA", 3, 128, 128, 128, 5000, {20, 40}},  // levels: whole columns
+  };
+  SpectralContext rowsCtx;  // one context for every case, as a scan worker keeps it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " lilo " + std::to_string(c.lilo) + " " + std::to_string(c.bww) + ".." +
+                 std::to_string(c.dftww) + " from " + std::to_string(c.t1) + " span " + std::to_string(c.span.first) +
+                 "+" + std::to_string(c.span.count));
+    TCH ch = channel(wh, c.t1, 12800, 100);
+    ch.MODE = c.mode;
+    ch.LILO = c.lilo;
+    ch.DFTWW = c.dftww;
+    ch.BWW = c.bww;
+    ch.IWW = c.iww;
+    if (std::string(c.mode) == "TEA") ch.WW = 128;
+    // In a scan's order (first use), with gaps and both ends; the level rows of "TEA".
+    const std::int32_t top = c.dftww / 2 - 1;
+    const std::vector<std::int32_t> bins =
+        std::string(c.mode) == "TEA" ? std::vector<std::int32_t>{19, 6, 0, 12, 18, 127}
+                                     : std::vector<std::int32_t>{top, 7, 8, 9, 0, top / 2, 31, 32, 33, 1, top / 2 + 17};
+    TSINGLEAA block;
+    FGENACOLUMNS(ch, c.span, source(), block, ctx);
+    ASSERT_EQ(block.size(), static_cast<std::size_t>(c.span.count));
+    const std::int64_t w = c.span.count;
+    std::vector<float> rows(bins.size() * static_cast<std::size_t>(w), std::nanf(""));
+    FGENAROWS(ch, c.span, source(), bins, rows.data(), rowsCtx);
+    std::size_t nonzero = 0;
+    for (std::size_t r = 0; r < bins.size(); ++r)
+      for (std::int64_t j = 0; j < w; ++j) {
+        const float want = block[static_cast<std::size_t>(j)][static_cast<std::size_t>(bins[r])];
+        const float got = rows[r * static_cast<std::size_t>(w) + static_cast<std::size_t>(j)];
+        nonzero += want != 0.0f;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+            << "bin " << bins[r] << " column " << j << ": " << got << " for " << want;
+      }
+    EXPECT_GT(nonzero, rows.size() / 4);  // the comparison is about computed values
+  }
+  // Nothing computed (a view shorter than the window): zeros, as a scan's rows were.
+  TCH ch = channel(wh, 0, 12800, 100);
+  ch.DT = 400;
+  std::vector<float> rows(3 * 10, 1.0f);
+  FGENAROWS(ch, ColumnSpan{0, 10}, source(), std::vector<std::int32_t>{5, 1, 200}, rows.data(), rowsCtx);
+  for (float v : rows) EXPECT_EQ(std::bit_cast<std::uint32_t>(v), 0u);
 }
 
 TEST(Windows, WeightsFollowTheirFormulas) {
