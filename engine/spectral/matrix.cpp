@@ -54,9 +54,14 @@ struct ColumnPost {
   bool clip = false;  // negative values become 0
 };
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void applyWindow(float* x, const float* w, int n) {
-  for (int i = 0; i < n; ++i) x[i] *= w[i];
+__attribute__((target_clones("avx512f", "avx2", "default"))) void applyWindow(const float* x, const float* w, int n,
+                                                                              float* out) {
+  for (int i = 0; i < n; ++i) out[i] = x[i] * w[i];
 }
+
+// Frames converted at once for the windows of consecutive columns: each frame
+// is read and converted once, not once for every window it falls in.
+constexpr std::int64_t kConvertedFrames = 16384;
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) void magnitudes(const Complexf* X, int bins, float invN,
                                                                              float* out) {
@@ -82,6 +87,9 @@ void forEachSpectrum(const TCH& ch, const SpectralSource& src, int n, ColumnSpan
   ctx.samples.resize(static_cast<std::size_t>(n));
   ctx.spectrum.resize(static_cast<std::size_t>(n / 2 + 1));
   PageReleaser releaser(*src.audio, ch.WH);
+  // ctx.converted holds frames [have, have + held) of the channel, times the
+  // gain: exactly the values a read of each window alone gives.
+  std::int64_t have = 0, held = 0;
   for (std::int64_t j = 0; j < columns; ++j) {
     const std::int64_t g = span.first + j;  // column of the whole view
     if (g < range.first || g >= range.end) {
@@ -89,9 +97,20 @@ void forEachSpectrum(const TCH& ch, const SpectralSource& src, int n, ColumnSpan
       continue;
     }
     const std::int64_t start = ch.T1 - bins + roundEven(static_cast<double>(g) * ch.SDT);
-    readChannelBlock(src.audio->data(), ch.WH, ch.CCH, start, n, static_cast<float>(ch.GAIN), ctx.samples.data());
+    if (start < have || start + n > have + held) {
+      // The window and what follows it, never fewer frames than the window
+      // and never beyond the file's frames for the rest.
+      have = start;
+      held = std::max<std::int64_t>(n, std::min(std::max<std::int64_t>(kConvertedFrames, n), frames - start));
+      ctx.converted.resize(static_cast<std::size_t>(held));
+      readChannelBlock(src.audio->data(), ch.WH, ch.CCH, have, held, static_cast<float>(ch.GAIN), ctx.converted.data());
+    }
     releaser.passed(start);
-    if (ch.WF != 0) applyWindow(ctx.samples.data(), w.data(), n);
+    const float* x = ctx.converted.data() + (start - have);
+    if (ch.WF != 0)
+      applyWindow(x, w.data(), n, ctx.samples.data());
+    else
+      std::copy(x, x + n, ctx.samples.data());
     plan.forwardUnscaled(ctx.samples.data(), ctx.spectrum.data());
     spectrum(j, static_cast<const Complexf*>(ctx.spectrum.data()));
   }

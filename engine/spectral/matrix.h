@@ -26,6 +26,7 @@ class MappedFile;
 // Working buffers of one thread.
 struct SpectralContext {
   AlignedBuffer<float> samples;
+  std::vector<float> converted;  // samples of a run of columns, converted once for all their windows
   AlignedBuffer<Complexf> spectrum;
   std::vector<float> column;
   AlignedBuffer<Complexf> picked;  // FGENAROWS: used bins of a few columns, [row][column]
