@@ -326,16 +326,14 @@ template <int Kind>
 }
 
 // up[i] += greatest and down[i] += minus least distance of N points over
-// tiles i = 0 .. n-1, point j reading the extremes mn[j][i], mx[j][i].
+// tiles i = 0 .. n-1, point j reading the extremes mn[j][i] and mn[j][i + hi].
 template <int N, int Kind>
-[[gnu::always_inline]] inline void addTilePoints(float* up, float* down, const float* const* mn, const float* const* mx,
+[[gnu::always_inline]] inline void addTilePoints(float* up, float* down, const float* const* mn, std::int64_t hi,
                                                  const float* z, std::int64_t n) {
   const float* a[N];
-  const float* b[N];
   float zz[N];
   for (int j = 0; j < N; ++j) {
     a[j] = mn[j];
-    b[j] = mx[j];
     zz[j] = z[j];
   }
   // The sums and the extremes never overlap.
@@ -344,7 +342,7 @@ template <int N, int Kind>
     float u = up[i], d = down[i];
     for (int j = 0; j < N; ++j) {
       float pu, pd;
-      tileDistances<Kind>(zz[j], a[j][i], b[j][i], pu, pd);
+      tileDistances<Kind>(zz[j], a[j][i], a[j][i + hi], pu, pd);
       u += pu;
       d += pd;
     }
@@ -354,48 +352,47 @@ template <int N, int Kind>
 }
 
 template <int Kind>
-[[gnu::always_inline]] inline void addTilePointsOfKind(float* up, float* down, const float* const* mn,
-                                                       const float* const* mx, const float* z, int count,
-                                                       std::int64_t n) {
+[[gnu::always_inline]] inline void addTilePointsOfKind(float* up, float* down, const float* const* mn, std::int64_t hi,
+                                                       const float* z, int count, std::int64_t n) {
   switch (count) {
     case 1:
-      addTilePoints<1, Kind>(up, down, mn, mx, z, n);
+      addTilePoints<1, Kind>(up, down, mn, hi, z, n);
       break;
     case 2:
-      addTilePoints<2, Kind>(up, down, mn, mx, z, n);
+      addTilePoints<2, Kind>(up, down, mn, hi, z, n);
       break;
     case 3:
-      addTilePoints<3, Kind>(up, down, mn, mx, z, n);
+      addTilePoints<3, Kind>(up, down, mn, hi, z, n);
       break;
     case 4:
-      addTilePoints<4, Kind>(up, down, mn, mx, z, n);
+      addTilePoints<4, Kind>(up, down, mn, hi, z, n);
       break;
     case 5:
-      addTilePoints<5, Kind>(up, down, mn, mx, z, n);
+      addTilePoints<5, Kind>(up, down, mn, hi, z, n);
       break;
     case 6:
-      addTilePoints<6, Kind>(up, down, mn, mx, z, n);
+      addTilePoints<6, Kind>(up, down, mn, hi, z, n);
       break;
     case 7:
-      addTilePoints<7, Kind>(up, down, mn, mx, z, n);
+      addTilePoints<7, Kind>(up, down, mn, hi, z, n);
       break;
     default:
-      addTilePoints<8, Kind>(up, down, mn, mx, z, n);
+      addTilePoints<8, Kind>(up, down, mn, hi, z, n);
       break;
   }
 }
 
 // Adds the tile distances of `count` (1 .. kPointsPerPass) points to n tiles.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void addTileBounds(float* up, float* down,
-                                                                                const float* const* mn,
-                                                                                const float* const* mx, const float* z,
-                                                                                int count, std::int64_t n, int kind) {
+                                                                                const float* const* mn, std::int64_t hi,
+                                                                                const float* z, int count,
+                                                                                std::int64_t n, int kind) {
   if (kind == kAbsolute)
-    addTilePointsOfKind<kAbsolute>(up, down, mn, mx, z, count, n);
+    addTilePointsOfKind<kAbsolute>(up, down, mn, hi, z, count, n);
   else if (kind == kPrunedPositive)
-    addTilePointsOfKind<kPrunedPositive>(up, down, mn, mx, z, count, n);
+    addTilePointsOfKind<kPrunedPositive>(up, down, mn, hi, z, count, n);
   else
-    addTilePointsOfKind<kPrunedNegative>(up, down, mn, mx, z, count, n);
+    addTilePointsOfKind<kPrunedNegative>(up, down, mn, hi, z, count, n);
 }
 
 // The extremes over the windows of T = kTileOffsets columns starting in group
@@ -491,9 +488,8 @@ void tileSums(std::vector<PreparedTerminal>& terms, const std::vector<std::uint8
   }
   if (!any) return;
 
-  constexpr std::int64_t kStretch = 1024;
+  constexpr std::int64_t kStretch = 2048;
   const float* batchLo[kPointsPerPass];
-  const float* batchHi[kPointsPerPass];
   float batchZ[kPointsPerPass];
   for (std::int64_t c0 = 0; c0 < w; c0 += kStretch) {
     const std::int64_t c1 = std::min(w, c0 + kStretch), e1 = std::min(w, c1 + reach);
@@ -508,12 +504,11 @@ void tileSums(std::vector<PreparedTerminal>& terms, const std::vector<std::uint8
       if (i0 >= i1) continue;
       if (!ready) {
         ex.stride = count;
-        ex.lo.resize(rowCount * kTileOffsets * static_cast<std::size_t>(count));
-        ex.hi.resize(ex.lo.size());
+        ex.values.resize(rowCount * 2 * kTileOffsets * static_cast<std::size_t>(count));
         for (std::size_t r = 0; r < rowCount; ++r) {
-          const std::size_t at = r * kTileOffsets * static_cast<std::size_t>(count);
-          rowExtremes(rows.data() + static_cast<std::int64_t>(r) * w, w, c0, count, count, ex.lo.data() + at,
-                      ex.hi.data() + at);
+          const std::size_t at = r * 2 * kTileOffsets * static_cast<std::size_t>(count);
+          rowExtremes(rows.data() + static_cast<std::int64_t>(r) * w, w, c0, count, count, ex.values.data() + at,
+                      ex.values.data() + at + kTileOffsets * count);
         }
         ready = true;
       }
@@ -523,13 +518,13 @@ void tileSums(std::vector<PreparedTerminal>& terms, const std::vector<std::uint8
           for (int j = 0; j < n; ++j) {
             const PreparedPoint& p = points[i + static_cast<std::size_t>(j)];
             const std::int64_t column = p.x + d + kTileOffsets * i0 - c0;
-            const std::int64_t at = (static_cast<std::int64_t>(p.row) * kTileOffsets + column % kTileOffsets) * count +
-                                    column / kTileOffsets;
-            batchLo[j] = ex.lo.data() + at;
-            batchHi[j] = ex.hi.data() + at;
+            const std::int64_t at =
+                (static_cast<std::int64_t>(p.row) * 2 * kTileOffsets + column % kTileOffsets) * count +
+                column / kTileOffsets;
+            batchLo[j] = ex.values.data() + at;
             batchZ[j] = static_cast<float>(p.z);
           }
-          addTileBounds(up + i0, down + i0, batchLo, batchHi, batchZ, n, i1 - i0, kind);
+          addTileBounds(up + i0, down + i0, batchLo, kTileOffsets * count, batchZ, n, i1 - i0, kind);
         }
       };
       const int corr = pt.t->MH.CORR;
@@ -625,11 +620,12 @@ struct RawBounds {
   }
 };
 
-// A group's windows: all of them below PRCTH, none below it, not yet known
-// (from the tile bounds), or bounded window by window.
-// Groups bounded one at a time in a run before the rest (boundedCurve).
+// Groups bounded window by window one at a time in a run before the rest
+// (boundedCurve).
 constexpr std::size_t kOpenedAlone = 2;
 
+// A group's windows: all of them below PRCTH, none below it, not yet known
+// (from the tile bounds), or bounded window by window.
 enum GroupState : std::uint8_t { kGroupNotBelow, kGroupBelow, kGroupOpen, kGroupWindows };
 
 // The part's windows through the stream, their values computed exactly where
@@ -651,12 +647,12 @@ enum GroupState : std::uint8_t { kGroupNotBelow, kGroupBelow, kGroupOpen, kGroup
 // at every offset of the tile (pruned: z > v ? z - v : 1 between
 // mx < z ? z - mx : (mn >= z ? 1 : 0) and max(z - mn, 1); negative points
 // v > z ? v - z : 1 between mn > z ? mn - z : (mx <= z ? 1 : 0) and
-// max(mx - z, 1)). Each of these is a float difference (or 0 or 1), so the
+// max(mx - z, 1)). Each of these is a float difference (or 0 or 1; the
+// greater of two rounded differences is the rounded greater one), so the
 // float sums of the points' least and greatest distances carry the same
-// margin. A group of kTileOffsets windows is bounded by its tiles' least lower
-// and greatest upper bound. The finer bounds are per offset, from a
-// single-precision sum of every point's distance there (intersected with its
-// tile's bounds); the finest is the measure, every point in point order in
+// margin (the least are summed negated, which rounds the same). A group of kTileOffsets windows is bounded by its
+// tiles' least lower and greatest upper bound. The finer bounds are per offset, from a single-precision sum of every
+// point's distance there (intersected with its tile's bounds); the finest is the measure, every point in point order in
 // double.
 //
 // Then, with the least that decides:
@@ -666,9 +662,10 @@ enum GroupState : std::uint8_t { kGroupNotBelow, kGroupBelow, kGroupOpen, kGroup
 //    parts): every window is then known to be below PRCTH or not;
 //  - in each run of windows below PRCTH, the least upper bound is an upper
 //    bound of the run's best value; groups whose lower bound is not above it
-//    are bounded window by window (by increasing lower bound, the least upper
-//    bound shrinking as they are), and the windows whose lower bound is not
-//    above it are computed exactly.
+//    are bounded window by window (first the kOpenedAlone lowest lower bounds
+//    one at a time, the least upper bound shrinking as they are, then the
+//    rest together), and the windows whose lower bound is not above it are
+//    computed exactly.
 // The stream gets the exact value of those windows and only "below" or "not
 // below" of the others: a window of a run with no value is above the run's
 // best value, which is a window with its value. Runs, their best values and
@@ -692,6 +689,7 @@ void boundedCurve(const CurvePart& c, MatchingBuffers& buf, CurveStream& stream)
   const std::int64_t tiles = (n + T - 1) / T, groups = (windows + T - 1) / T;
 
   // Tile bounds (none when the terminal's rows were not finite).
+  constexpr float kNone = std::numeric_limits<float>::infinity();
   const bool tiled = pt.tiled && static_cast<std::int64_t>(std::max(pt.upP.size(), pt.upN.size())) == tiles;
   buf.tileLo.resize(at(tiles));
   buf.tileHi.resize(at(tiles));
@@ -701,7 +699,7 @@ void boundedCurve(const CurvePart& c, MatchingBuffers& buf, CurveStream& stream)
       bounds(c.usePos() ? -pt.downP[u] : 0.0f, c.usePos() ? pt.upP[u] : 0.0f, c.useNeg() ? -pt.downN[u] : 0.0f,
              c.useNeg() ? pt.upN[u] : 0.0f, buf.tileLo[u], buf.tileHi[u]);
     else
-      bounds(INFINITY, INFINITY, INFINITY, INFINITY, buf.tileLo[u], buf.tileHi[u]);
+      bounds(kNone, kNone, kNone, kNone, buf.tileLo[u], buf.tileHi[u]);
   }
   // Group g: windows g T .. g T + T - 1, offsets from g T to the last
   // window's end.
@@ -864,22 +862,21 @@ void boundedCurve(const CurvePart& c, MatchingBuffers& buf, CurveStream& stream)
       }
     }
     // The lowest lower bounds first, one group at a time while the least
-    // upper bound falls; then the rest whose lower bound is not above it
-    // together (it can only fall further).
-    std::erase_if(buf.candidates, [&](const auto& e) { return e.first > least; });
-    std::sort(buf.candidates.begin(), buf.candidates.end());
-    std::size_t next = 0;
-    for (; next < buf.candidates.size() && next < kOpenedAlone; ++next) {
-      const auto& [lo, g] = buf.candidates[next];
-      if (lo > least) break;
+    // upper bound falls; then, in place order, the rest whose lower bound is
+    // not above it, together (it can only fall further).
+    for (std::size_t alone = 0; alone < kOpenedAlone; ++alone) {
+      std::erase_if(buf.candidates, [&](const auto& e) { return e.first > least; });
+      if (buf.candidates.empty()) break;
+      const auto lowest = std::min_element(buf.candidates.begin(), buf.candidates.end());
+      const std::int64_t g = lowest->second;
+      buf.candidates.erase(lowest);
       buf.opening.assign(1, g);
       openGroups();
       for (std::int64_t v = g * T; v < std::min(g * T + T, windows); ++v) least = std::min(least, buf.vHi[at(v)]);
     }
     buf.opening.clear();
-    for (; next < buf.candidates.size() && !(buf.candidates[next].first > least); ++next)
-      buf.opening.push_back(buf.candidates[next].second);
-    std::sort(buf.opening.begin(), buf.opening.end());
+    for (const auto& [lo, g] : buf.candidates)
+      if (!(lo > least)) buf.opening.push_back(g);
     openGroups();
     for (const std::int64_t g : buf.opening)
       for (std::int64_t v = g * T; v < std::min(g * T + T, windows); ++v) least = std::min(least, buf.vHi[at(v)]);

@@ -92,8 +92,10 @@ struct MatchingBuffers {
 // stored by phase (column mod T) so that one point's successive tiles read
 // successive entries.
 struct RowExtremes {
-  std::int64_t stride = 0;           // entries per row and phase
-  std::vector<float> lo, hi;         // [(row * T + phase) * stride + (column - first column) / T]
+  std::int64_t stride = 0;  // entries per row and phase
+  // Least values, then greatest, of each row:
+  // [((row * 2 + greatest) * T + phase) * stride + (column - first column) / T]
+  std::vector<float> values;
   std::vector<std::uint8_t> finite;  // per used row: every value of the block's row is finite
 };
 
