@@ -88,7 +88,7 @@ struct MatchingBuffers {
 };
 
 // The least and greatest value of each used row over every T consecutive
-// columns of a stretch of the block (T: the tile's offsets, a power of 2),
+// columns of a stretch of the block (T: the offsets of a tile of bounds),
 // stored by phase (column mod T) so that one point's successive tiles read
 // successive entries.
 struct RowExtremes {
