@@ -57,6 +57,58 @@ class CurveStream {
     emit(k + s_ / 2, sum / s_);
   }
 
+  // A batch scan's part feeds the stream window by window instead
+  // (boundedCurve): its first SMOOTH - 1 raw values through push (the
+  // windows reaching back into the part before), then its own windows in
+  // order, each with its value (window) or only as below PRCTH or not
+  // (pass: below, it cannot be its run's best value), then its last
+  // SMOOTH - 1 raw values (tail), which the next part's first windows read.
+
+  // Window k (offsets k .. k + SMOOTH - 1) with its value, from the raw
+  // values raw[0 .. SMOOTH - 1] of its offsets, summed in the same order as
+  // push sums them.
+  void window(std::int64_t k, const double* raw) {
+    if (k < 0 || k > lastWindow()) return;
+    if (s_ == 1) {
+      emit(k, raw[0]);
+      return;
+    }
+    double sum = 0;
+    for (int t = 0; t < s_; ++t) sum += raw[t];
+    emitOnesUntil(k + s_ / 2);
+    emit(k + s_ / 2, sum / s_);
+  }
+
+  // Windows k0 .. k1 - 1, all below PRCTH or all not below it. Below, none
+  // of them is its run's best value: the run's best is a window given with
+  // its value, so a run starting here starts with a best value above every
+  // value in it.
+  void pass(std::int64_t k0, std::int64_t k1, bool below) {
+    k0 = std::max<std::int64_t>(k0, 0);
+    k1 = std::min(k1, lastWindow() + 1);
+    if (k0 >= k1) return;
+    emitOnesUntil(k0 + s_ / 2);
+    if (below) {
+      if (!inRun_) {
+        inRun_ = true;
+        best_ = 10000.0;
+        best_index_ = k0 + s_ / 2;
+      }
+    } else if (inRun_) {
+      hits_.emplace_back(best_index_, best_);
+      inRun_ = false;
+    }
+    emitted_ = k1 + s_ / 2;
+  }
+
+  // The raw values of offsets m - count .. m - 1 (count < SMOOTH), after
+  // which the next value pushed is that of offset m.
+  void tail(std::int64_t m, const double* raw, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) ring_[static_cast<std::size_t>((m - count + i) % s_)] = raw[i];
+    pushed_ = m;
+    at_ = static_cast<int>(m % s_);
+  }
+
   void finish() {
     emitOnesUntil(length_);
     if (inRun_) hits_.emplace_back(best_index_, best_);
@@ -69,6 +121,7 @@ class CurveStream {
   void emitOnesUntil(std::int64_t end) {
     while (emitted_ < end) emit(emitted_, 1.0);
   }
+  std::int64_t lastWindow() const { return s_ == 1 ? length_ - 1 : length_ - s_ - 1; }
   void emit(std::int64_t i, double smoothed) {
     emitted_ = i + 1;
     const double v = smoothed * csim_ + dy_;
@@ -120,6 +173,15 @@ struct PreparedTerminal {
   // float, the weights and c0 are >= 0, CSIM > 0 and PRCTH <= 10000 (the
   // stream's initial best value).
   bool bounded = false;
+  // This block's tile sums (tileSums), when every row the terminal reads is
+  // finite: per tile of kTileOffsets offsets, single-precision sums of every
+  // point's greatest distance in the tile (up) and of minus its least
+  // distance (down), positive and negative points apart.
+  bool tiled = false;
+  std::vector<float> upP, downP, upN, downN;
+  // The points in row order, for the tile sums: successive points read the
+  // same rows' extremes.
+  std::vector<PreparedPoint> posByRow, negByRow;
   std::unique_ptr<CurveStream> stream;
   bool active() const { return stream != nullptr && next < offsets; }
 };
@@ -241,6 +303,237 @@ void addAllPoints(const std::vector<PreparedPoint>& points, int kind, std::int64
   }
 }
 
+// Offsets per tile of the tile bounds: the rows' extremes are taken over as
+// many consecutive columns.
+constexpr std::int64_t kTileOffsets = 16;
+
+// One point's distances to the values v of a tile, mn <= v <= mx: the
+// greatest (up) and minus the least (down), each a float difference of two
+// floats (or 0 or 1) like the distances of the single-precision pass.
+template <int Kind>
+[[gnu::always_inline]] inline void tileDistances(float z, float mn, float mx, float& up, float& down) {
+  if constexpr (Kind == kAbsolute) {
+    const float a = z - mn, b = mx - z;
+    up = std::max(a, b);
+    down = std::min(std::min(a, b), 0.0f);  // -max(0, mn - z, z - mx)
+  } else if constexpr (Kind == kPrunedPositive) {
+    up = std::max(z - mn, 1.0f);
+    down = mx < z ? mx - z : (mn >= z ? -1.0f : 0.0f);
+  } else {
+    up = std::max(mx - z, 1.0f);
+    down = mn > z ? z - mn : (mx <= z ? -1.0f : 0.0f);
+  }
+}
+
+// up[i] += greatest and down[i] += minus least distance of N points over
+// tiles i = 0 .. n-1, point j reading the extremes mn[j][i] and mn[j][i + hi].
+template <int N, int Kind>
+[[gnu::always_inline]] inline void addTilePoints(float* up, float* down, const float* const* mn, std::int64_t hi,
+                                                 const float* z, std::int64_t n) {
+  const float* a[N];
+  float zz[N];
+  for (int j = 0; j < N; ++j) {
+    a[j] = mn[j];
+    zz[j] = z[j];
+  }
+  // The sums and the extremes never overlap.
+#pragma GCC ivdep
+  for (std::int64_t i = 0; i < n; ++i) {
+    float u = up[i], d = down[i];
+    for (int j = 0; j < N; ++j) {
+      float pu, pd;
+      tileDistances<Kind>(zz[j], a[j][i], a[j][i + hi], pu, pd);
+      u += pu;
+      d += pd;
+    }
+    up[i] = u;
+    down[i] = d;
+  }
+}
+
+template <int Kind>
+[[gnu::always_inline]] inline void addTilePointsOfKind(float* up, float* down, const float* const* mn, std::int64_t hi,
+                                                       const float* z, int count, std::int64_t n) {
+  switch (count) {
+    case 1:
+      addTilePoints<1, Kind>(up, down, mn, hi, z, n);
+      break;
+    case 2:
+      addTilePoints<2, Kind>(up, down, mn, hi, z, n);
+      break;
+    case 3:
+      addTilePoints<3, Kind>(up, down, mn, hi, z, n);
+      break;
+    case 4:
+      addTilePoints<4, Kind>(up, down, mn, hi, z, n);
+      break;
+    case 5:
+      addTilePoints<5, Kind>(up, down, mn, hi, z, n);
+      break;
+    case 6:
+      addTilePoints<6, Kind>(up, down, mn, hi, z, n);
+      break;
+    case 7:
+      addTilePoints<7, Kind>(up, down, mn, hi, z, n);
+      break;
+    default:
+      addTilePoints<8, Kind>(up, down, mn, hi, z, n);
+      break;
+  }
+}
+
+// Adds the tile distances of `count` (1 .. kPointsPerPass) points to n tiles.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void addTileBounds(float* up, float* down,
+                                                                                const float* const* mn, std::int64_t hi,
+                                                                                const float* z, int count,
+                                                                                std::int64_t n, int kind) {
+  if (kind == kAbsolute)
+    addTilePointsOfKind<kAbsolute>(up, down, mn, hi, z, count, n);
+  else if (kind == kPrunedPositive)
+    addTilePointsOfKind<kPrunedPositive>(up, down, mn, hi, z, count, n);
+  else
+    addTilePointsOfKind<kPrunedNegative>(up, down, mn, hi, z, count, n);
+}
+
+// The extremes over the windows of T = kTileOffsets columns starting in group
+// j of T columns, a = the group's values, b = the next group's: window
+// `phase` holds phases phase .. T - 1 of a and 0 .. phase - 1 of b.
+[[gnu::always_inline]] inline void groupExtremes(const float* a, const float* b, float* lo, float* hi,
+                                                 std::int64_t stride, std::int64_t j) {
+  constexpr std::int64_t T = kTileOffsets;
+  float sLo[T], sHi[T];
+  sLo[T - 1] = sHi[T - 1] = a[T - 1];
+#pragma GCC unroll 16
+  for (std::int64_t ph = T - 2; ph >= 0; --ph) {
+    sLo[ph] = std::min(a[ph], sLo[ph + 1]);
+    sHi[ph] = std::max(a[ph], sHi[ph + 1]);
+  }
+  lo[j] = sLo[0];
+  hi[j] = sHi[0];
+  float pLo = b[0], pHi = b[0];
+#pragma GCC unroll 16
+  for (std::int64_t ph = 1; ph < T; ++ph) {
+    lo[ph * stride + j] = std::min(sLo[ph], pLo);
+    hi[ph * stride + j] = std::max(sHi[ph], pHi);
+    pLo = std::min(pLo, b[ph]);
+    pHi = std::max(pHi, b[ph]);
+  }
+}
+
+// The extremes of one row (w columns) over columns c .. min(c + T - 1, w - 1)
+// for c = c0 + T j + phase, j < count (T = kTileOffsets, c0 a multiple of T,
+// c0 < w): lo[phase * stride + j] and hi[phase * stride + j].
+__attribute__((target_clones("avx512f", "avx2", "default"))) void rowExtremes(const float* row, std::int64_t w,
+                                                                              std::int64_t c0, std::int64_t count,
+                                                                              std::int64_t stride, float* lo,
+                                                                              float* hi) {
+  constexpr std::int64_t T = kTileOffsets;
+  // Groups j and j + 1 inside the row, then the last ones, the row's last
+  // value standing for the columns past its end (a value of every window
+  // reaching there).
+  const std::int64_t inside = std::clamp<std::int64_t>((w - c0) / T - 1, 0, count);
+  const float* r = row + c0;
+  // The extremes never overlap the row.
+#pragma GCC ivdep
+  for (std::int64_t j = 0; j < inside; ++j) groupExtremes(r + T * j, r + T * j + T, lo, hi, stride, j);
+  for (std::int64_t j = inside; j < count; ++j) {
+    float a[T], b[T];
+    for (std::int64_t ph = 0; ph < T; ++ph) {
+      a[ph] = row[std::min(c0 + T * j + ph, w - 1)];
+      b[ph] = row[std::min(c0 + T * j + T + ph, w - 1)];
+    }
+    groupExtremes(a, b, lo, hi, stride, j);
+  }
+}
+
+// Whether the n values are all finite.
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool allFinite(const float* v, std::int64_t n) {
+  int bad = 0;
+  for (std::int64_t i = 0; i < n; ++i) bad |= !(std::fabs(v[i]) <= std::numeric_limits<float>::max());
+  return bad == 0;
+}
+
+// The offsets of the terminal that block [b0, b0 + w) holds, from pt.next.
+std::int64_t partEnd(const PreparedTerminal& pt, std::int64_t b0, std::int64_t w) {
+  return std::min(pt.offsets, b0 + w - pt.maxX);
+}
+
+// The tile sums of every terminal searched by bounds in this block (used:
+// PreparedTerminal::tiled), for its offsets pt.next .. partEnd. The rows'
+// extremes are taken over a stretch of columns at a time; the tiles whose
+// first column (that of a point at x = 0) lies in the stretch read them.
+void tileSums(std::vector<PreparedTerminal>& terms, const std::vector<std::uint8_t>& used, std::int64_t b0,
+              std::int64_t w, std::int64_t reach, std::size_t rowCount, const std::vector<float>& rows,
+              RowExtremes& ex) {
+  ex.finite.assign(rowCount, 1);
+  for (std::size_t r = 0; r < rowCount; ++r)
+    ex.finite[r] = allFinite(rows.data() + static_cast<std::int64_t>(r) * w, w);
+  bool any = false;
+  for (std::size_t ti = 0; ti < terms.size(); ++ti) {
+    PreparedTerminal& pt = terms[ti];
+    pt.tiled = false;
+    if (!used[ti]) continue;
+    bool finite = true;
+    for (const auto* list : {&pt.pos, &pt.neg})
+      for (const PreparedPoint& p : *list)
+        if (!ex.finite[static_cast<std::size_t>(p.row)] || !std::isfinite(p.z)) finite = false;
+    if (!finite) continue;
+    const std::size_t tiles =
+        static_cast<std::size_t>((partEnd(pt, b0, w) - pt.next + kTileOffsets - 1) / kTileOffsets);
+    pt.upP.assign(pt.pos.empty() ? 0 : tiles, 0.0f);
+    pt.downP.assign(pt.pos.empty() ? 0 : tiles, 0.0f);
+    pt.upN.assign(pt.neg.empty() ? 0 : tiles, 0.0f);
+    pt.downN.assign(pt.neg.empty() ? 0 : tiles, 0.0f);
+    pt.tiled = any = true;
+  }
+  if (!any) return;
+
+  constexpr std::int64_t kStretch = 2048;
+  const float* batchLo[kPointsPerPass];
+  float batchZ[kPointsPerPass];
+  for (std::int64_t c0 = 0; c0 < w; c0 += kStretch) {
+    const std::int64_t c1 = std::min(w, c0 + kStretch), e1 = std::min(w, c1 + reach);
+    const std::int64_t count = (e1 - c0 + kTileOffsets - 1) / kTileOffsets;
+    bool ready = false;
+    for (PreparedTerminal& pt : terms) {
+      if (!pt.tiled) continue;
+      const std::int64_t d = pt.next - b0;
+      const std::int64_t tiles = static_cast<std::int64_t>(std::max(pt.upP.size(), pt.upN.size()));
+      const std::int64_t i0 = c0 > d ? (c0 - d + kTileOffsets - 1) / kTileOffsets : 0;
+      const std::int64_t i1 = std::min(tiles, c1 > d ? (c1 - d + kTileOffsets - 1) / kTileOffsets : 0);
+      if (i0 >= i1) continue;
+      if (!ready) {
+        ex.stride = count;
+        ex.values.resize(rowCount * 2 * kTileOffsets * static_cast<std::size_t>(count));
+        for (std::size_t r = 0; r < rowCount; ++r) {
+          const std::size_t at = r * 2 * kTileOffsets * static_cast<std::size_t>(count);
+          rowExtremes(rows.data() + static_cast<std::int64_t>(r) * w, w, c0, count, count, ex.values.data() + at,
+                      ex.values.data() + at + kTileOffsets * count);
+        }
+        ready = true;
+      }
+      const auto add = [&](const std::vector<PreparedPoint>& points, int kind, float* up, float* down) {
+        for (std::size_t i = 0; i < points.size(); i += kPointsPerPass) {
+          const int n = static_cast<int>(std::min<std::size_t>(kPointsPerPass, points.size() - i));
+          for (int j = 0; j < n; ++j) {
+            const PreparedPoint& p = points[i + static_cast<std::size_t>(j)];
+            const std::int64_t column = p.x + d + kTileOffsets * i0 - c0;
+            const std::int64_t at =
+                (static_cast<std::int64_t>(p.row) * 2 * kTileOffsets + column % kTileOffsets) * count +
+                column / kTileOffsets;
+            batchLo[j] = ex.values.data() + at;
+            batchZ[j] = static_cast<float>(p.z);
+          }
+          addTileBounds(up + i0, down + i0, batchLo, kTileOffsets * count, batchZ, n, i1 - i0, kind);
+        }
+      };
+      const int corr = pt.t->MH.CORR;
+      if (!pt.upP.empty()) add(pt.posByRow, corr != 1 ? kAbsolute : kPrunedPositive, pt.upP.data(), pt.downP.data());
+      if (!pt.upN.empty()) add(pt.negByRow, corr != 1 ? kAbsolute : kPrunedNegative, pt.upN.data(), pt.downN.data());
+    }
+  }
+}
+
 // What one terminal's curve over a part of a block reads.
 struct CurvePart {
   const PreparedTerminal& pt;
@@ -294,136 +587,352 @@ inline double windowValue(const double* v, int s, double csim, double dy) {
   return sum / s * csim + dy;
 }
 
-// The raw values of the part that a scan's hits depend on, in buf.raw: exact
-// where it matters, a lower bound elsewhere.
+// Bounds of raw values from single-precision sums of distances (see
+// boundedCurve): a lower and an upper sum per kind of point, each of the
+// float distances of all its points; a sum that is not finite bounds nothing.
+struct RawBounds {
+  const CurvePart& c;
+  double countP, countN, epsP, epsN, absP, absN;
+  explicit RawBounds(const CurvePart& part)
+      : c(part),
+        countP(static_cast<double>(part.pt.pos.size())),
+        countN(static_cast<double>(part.pt.neg.size())),
+        epsP(2.0 * (countP + 2) * 0x1p-24),
+        epsN(2.0 * (countN + 2) * 0x1p-24),
+        absP((countP + 1) * 0x1p-149),
+        absN((countN + 1) * 0x1p-149) {}
+  void operator()(float lowP, float upP, float lowN, float upN, double& lo, double& hi) const {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const TMH& mh = c.mh();
+    double psaLo = 1.0, psaHi = 1.0, nsaLo = 1.0, nsaHi = 1.0;
+    if (c.usePos()) {
+      const double l = lowP, u = upP;
+      psaLo = std::isfinite(l) ? std::max(0.0, l * (1 - epsP) - absP) / countP * mh.PRCCP * c.pt.c0 : 0.0;
+      psaHi = std::isfinite(u) ? (u * (1 + epsP) + absP) / countP * mh.PRCCP * c.pt.c0 : kInf;
+    }
+    if (c.useNeg()) {
+      const double l = lowN, u = upN;
+      nsaLo = std::isfinite(l) ? std::max(0.0, l * (1 - epsN) - absN) / countN * mh.PRCCN * c.pt.c0 : 0.0;
+      nsaHi = std::isfinite(u) ? (u * (1 + epsN) + absN) / countN * mh.PRCCN * c.pt.c0 : kInf;
+    }
+    lo = rawValue(mh, psaLo, nsaLo);
+    hi = rawValue(mh, psaHi, nsaHi);
+  }
+};
+
+// Groups bounded window by window one at a time in a run before the rest
+// (boundedCurve).
+constexpr std::size_t kOpenedAlone = 2;
+
+// A group's windows: all of them below PRCTH, none below it, not yet known
+// (from the tile bounds), or bounded window by window.
+enum GroupState : std::uint8_t { kGroupNotBelow, kGroupBelow, kGroupOpen, kGroupWindows };
+
+// The part's windows through the stream, their values computed exactly where
+// the stream's hits depend on them (a scan that does not keep its curves).
 //
-// A first pass sums every point's distance in single precision. Since each
-// distance is >= 0 and every point value is a float, that sum S_f bounds the
-// double sum S of the measure: |S_f - S| <= 2 (n + 2) 2^-24 S_f (n points; the
-// rounding of n float additions and of each float distance, plus that of the
-// double sum), with an absolute 2^-149 per point for subnormal values. The
-// steps after the sum (division by the count, the weight, c0, the combination,
-// the smoothing sum, CSIM > 0 and DY) are monotonic and round monotonically,
-// so the same steps applied to the bounds bound each window's value v.
+// Bounds first. Every distance is >= 0 and every point value is a float. A
+// single-precision sum S_f of float distances of n points bounds the double
+// sum S of the measure: |S_f - S| <= 2 (n + 2) 2^-24 S_f (the rounding of
+// each float distance, a difference of two floats, of the n float additions
+// and of the double sum), with an absolute 2^-149 per point for subnormal
+// values. The steps after the sum (division by the count, the weight, c0,
+// the combination, the smoothing sum, CSIM > 0 and DY) are monotonic and
+// round monotonically, so the same steps applied to bounds of the sums bound
+// each window's value.
 //
-// Then exactly (every point, in point order, in double) are computed the raw
-// values of: the first and last SMOOTH - 1 offsets (their windows reach into
-// the neighbouring parts), every window whose bounds straddle PRCTH (whether
-// it is in a run), and every window of a run of windows below PRCTH whose
-// lower bound is not above the least upper bound in that run (it may hold the
-// run's best value). Elsewhere the lower bound is stored: a window the stream
-// then sees has a value within its bounds, so it is below PRCTH exactly when
-// the measure is, and inside a run it stays above the run's best value. Runs,
-// their best values and places are therefore those of the measure itself.
-void boundedCurve(const CurvePart& c, MatchingBuffers& buf) {
+// The coarsest bounds are per tile of kTileOffsets offsets (tileSums): for a
+// point of value z reading row values v between mn and mx over the tile's
+// columns, |z - v| lies between max(0, mn - z, z - mx) and max(z - mn, mx - z)
+// at every offset of the tile (pruned: z > v ? z - v : 1 between
+// mx < z ? z - mx : (mn >= z ? 1 : 0) and max(z - mn, 1); negative points
+// v > z ? v - z : 1 between mn > z ? mn - z : (mx <= z ? 1 : 0) and
+// max(mx - z, 1)). Each of these is a float difference (or 0 or 1; the
+// greater of two rounded differences is the rounded greater one), so the
+// float sums of the points' least and greatest distances carry the same
+// margin (the least are summed negated, which rounds the same). A group of kTileOffsets windows is bounded by its
+// tiles' least lower and greatest upper bound. The finer bounds are per offset, from a single-precision sum of every
+// point's distance there (intersected with its tile's bounds); the finest is the measure, every point in point order in
+// double.
+//
+// Then, with the least that decides:
+//  - groups whose bounds straddle PRCTH are bounded window by window, and the
+//    windows whose bounds straddle it are computed exactly, as are the first
+//    and last SMOOTH - 1 offsets (the windows reaching into the neighbouring
+//    parts): every window is then known to be below PRCTH or not;
+//  - in each run of windows below PRCTH, the least upper bound is an upper
+//    bound of the run's best value; groups whose lower bound is not above it
+//    are bounded window by window (first the kOpenedAlone lowest lower bounds
+//    one at a time, the least upper bound shrinking as they are, then the
+//    rest together), and the windows whose lower bound is not above it are
+//    computed exactly.
+// The stream gets the exact value of those windows and only "below" or "not
+// below" of the others: a window of a run with no value is above the run's
+// best value, which is a window with its value. Runs, their best values and
+// places are therefore those of the measure itself.
+void boundedCurve(const CurvePart& c, MatchingBuffers& buf, CurveStream& stream) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr std::int64_t T = kTileOffsets;
   const TMH& mh = c.mh();
+  const PreparedTerminal& pt = c.pt;
   const std::int64_t n = c.n;
   const std::size_t un = static_cast<std::size_t>(n);
   const int s = mh.SMOOTH > 1 ? mh.SMOOTH : 1;
-  buf.fP.assign(c.usePos() ? un : 0, 0.0f);
-  buf.fN.assign(c.useNeg() ? un : 0, 0.0f);
-  if (c.usePos()) addAllPoints(c.pt.pos, c.kindP(), c.n0, 0, n, c.b0, c.width, c.rows, buf.fP.data());
-  if (c.useNeg()) addAllPoints(c.pt.neg, c.kindN(), c.n0, 0, n, c.b0, c.width, c.rows, buf.fN.data());
+  const double th = mh.PRCTH;
+  const RawBounds bounds(c);
+  const auto at = [](std::int64_t k) { return static_cast<std::size_t>(k); };
 
-  const double countP = static_cast<double>(c.pt.pos.size()), countN = static_cast<double>(c.pt.neg.size());
-  const double epsP = 2.0 * (countP + 2) * 0x1p-24, epsN = 2.0 * (countN + 2) * 0x1p-24;
-  const double absP = (countP + 1) * 0x1p-149, absN = (countN + 1) * 0x1p-149;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  buf.lo.resize(un);
-  buf.hi.resize(un);
-  for (std::size_t k = 0; k < un; ++k) {
-    double psaLo = 1.0, psaHi = 1.0, nsaLo = 1.0, nsaHi = 1.0;
-    if (c.usePos()) {
-      const double f = buf.fP[k];
-      const bool finite = std::isfinite(f);
-      psaLo = finite ? std::max(0.0, f * (1 - epsP) - absP) / countP * mh.PRCCP * c.pt.c0 : 0.0;
-      psaHi = finite ? (f * (1 + epsP) + absP) / countP * mh.PRCCP * c.pt.c0 : kInf;
+  // Windows inside the part that the stream turns into curve values: with
+  // smoothing, those starting at offsets 0 .. LDX - SMOOTH - 1 of the curve.
+  const std::int64_t lastWindow = s == 1 ? pt.offsets - 1 : pt.offsets - s - 1;
+  const std::int64_t windows = std::clamp<std::int64_t>(lastWindow - c.n0 + 1, 0, std::max<std::int64_t>(0, n - s + 1));
+  const std::int64_t tiles = (n + T - 1) / T, groups = (windows + T - 1) / T;
+
+  // Tile bounds (none when the terminal's rows were not finite).
+  constexpr float kNone = std::numeric_limits<float>::infinity();
+  const bool tiled = pt.tiled && static_cast<std::int64_t>(std::max(pt.upP.size(), pt.upN.size())) == tiles;
+  buf.tileLo.resize(at(tiles));
+  buf.tileHi.resize(at(tiles));
+  for (std::int64_t i = 0; i < tiles; ++i) {
+    const std::size_t u = at(i);
+    if (tiled)
+      bounds(c.usePos() ? -pt.downP[u] : 0.0f, c.usePos() ? pt.upP[u] : 0.0f, c.useNeg() ? -pt.downN[u] : 0.0f,
+             c.useNeg() ? pt.upN[u] : 0.0f, buf.tileLo[u], buf.tileHi[u]);
+    else
+      bounds(kNone, kNone, kNone, kNone, buf.tileLo[u], buf.tileHi[u]);
+  }
+  // Group g: windows g T .. g T + T - 1, offsets from g T to the last
+  // window's end.
+  const auto constantWindow = [&](double v) {
+    double sum = 0;
+    for (int t = 0; t < s; ++t) sum += v;
+    return sum / s * mh.CSIM + mh.DY;
+  };
+  buf.groupLo.resize(at(groups));
+  buf.groupHi.resize(at(groups));
+  buf.groupState.resize(at(groups));
+  for (std::int64_t g = 0; g < groups; ++g) {
+    const std::int64_t last = (std::min(g * T + T, windows) - 1 + s - 1) / T;
+    double lo = buf.tileLo[at(g)], hi = buf.tileHi[at(g)];
+    for (std::int64_t i = g + 1; i <= last; ++i) {
+      lo = std::min(lo, buf.tileLo[at(i)]);
+      hi = std::max(hi, buf.tileHi[at(i)]);
     }
-    if (c.useNeg()) {
-      const double f = buf.fN[k];
-      const bool finite = std::isfinite(f);
-      nsaLo = finite ? std::max(0.0, f * (1 - epsN) - absN) / countN * mh.PRCCN * c.pt.c0 : 0.0;
-      nsaHi = finite ? (f * (1 + epsN) + absN) / countN * mh.PRCCN * c.pt.c0 : kInf;
-    }
-    buf.lo[k] = rawValue(mh, psaLo, nsaLo);
-    buf.hi[k] = rawValue(mh, psaHi, nsaHi);
+    const std::size_t u = at(g);
+    buf.groupLo[u] = constantWindow(lo);
+    buf.groupHi[u] = constantWindow(hi);
+    buf.groupState[u] = buf.groupLo[u] >= th ? kGroupNotBelow : buf.groupHi[u] < th ? kGroupBelow : kGroupOpen;
   }
 
+  buf.lo.resize(un);
+  buf.hi.resize(un);
+  buf.bounded.assign(un, 0);
+  buf.exact.assign(un, 0);
+  buf.fP.resize(c.usePos() ? un : 0);
+  buf.fN.resize(c.useNeg() ? un : 0);
   buf.sumsP.resize(un);
   buf.sumsN.resize(un);
   buf.psa.resize(un);
   buf.nsa.resize(un);
-  buf.exact.assign(un, 0);
-  buf.want.assign(un, 0);
-  // Computes the wanted raw values not yet exact; their bounds become the
-  // value. The runs computed are kept in buf.computed.
-  const auto computeWanted = [&] {
-    buf.computed.clear();
-    for (std::int64_t a = 0; a < n;) {
-      if (!buf.want[static_cast<std::size_t>(a)]) {
+  buf.vLo.resize(at(windows));
+  buf.vHi.resize(at(windows));
+  buf.best.resize(at(windows));
+  buf.wanted.clear();
+
+  // Offsets [a, b) bounded by the single-precision pass where not yet.
+  const auto boundOffsets = [&](std::int64_t a, std::int64_t b) {
+    while (a < b) {
+      if (buf.bounded[at(a)]) {
         ++a;
         continue;
       }
-      std::int64_t b = a;
-      while (b < n && buf.want[static_cast<std::size_t>(b)]) ++b;
-      exactCurve(c, a, b, buf);
-      for (std::int64_t k = a; k < b; ++k) {
-        const std::size_t u = static_cast<std::size_t>(k);
-        buf.lo[u] = buf.hi[u] = rawValue(mh, buf.psa[u], buf.nsa[u]);
-        buf.exact[u] = 1;
-        buf.want[u] = 0;
+      std::int64_t e = a;
+      while (e < b && !buf.bounded[at(e)]) ++e;
+      if (c.usePos()) {
+        std::fill(buf.fP.begin() + a, buf.fP.begin() + e, 0.0f);
+        addAllPoints(pt.pos, c.kindP(), c.n0, a, e, c.b0, c.width, c.rows, buf.fP.data());
       }
-      buf.computed.emplace_back(a, b);
-      a = b;
+      if (c.useNeg()) {
+        std::fill(buf.fN.begin() + a, buf.fN.begin() + e, 0.0f);
+        addAllPoints(pt.neg, c.kindN(), c.n0, a, e, c.b0, c.width, c.rows, buf.fN.data());
+      }
+      for (std::int64_t k = a; k < e; ++k) {
+        const std::size_t u = at(k);
+        const float fP = c.usePos() ? buf.fP[u] : 0.0f, fN = c.useNeg() ? buf.fN[u] : 0.0f;
+        double lo, hi;
+        bounds(fP, fP, fN, fN, lo, hi);
+        buf.lo[u] = std::max(lo, buf.tileLo[at(k / T)]);
+        buf.hi[u] = std::min(hi, buf.tileHi[at(k / T)]);
+        buf.bounded[u] = 1;
+      }
+      a = e;
     }
   };
-  const auto want = [&](std::int64_t w) {
-    for (int t = 0; t < s; ++t) {
-      const std::size_t u = static_cast<std::size_t>(w + t);
-      if (!buf.exact[u]) buf.want[u] = 1;
+  const auto windowBounds = [&](std::int64_t w) {
+    buf.vLo[at(w)] = windowValue(buf.lo.data() + w, s, mh.CSIM, mh.DY);
+    buf.vHi[at(w)] = windowValue(buf.hi.data() + w, s, mh.CSIM, mh.DY);
+  };
+  // The groups of buf.opening (in order) bounded window by window: their
+  // offsets in as few runs as possible.
+  const auto openGroups = [&] {
+    std::int64_t a = 0, b = 0;
+    for (const std::int64_t g : buf.opening) {
+      const std::int64_t ga = g * T, gb = std::min(ga + T, windows) + s - 1;
+      if (ga > b) {
+        boundOffsets(a, b);
+        a = ga;
+      }
+      b = std::max(b, gb);
+    }
+    boundOffsets(a, b);
+    for (const std::int64_t g : buf.opening) {
+      for (std::int64_t w = g * T; w < std::min(g * T + T, windows); ++w) {
+        windowBounds(w);
+        buf.best[at(w)] = 0;
+      }
+      buf.groupState[at(g)] = kGroupWindows;
     }
   };
-  // Windows inside the part that the stream turns into curve values: with
-  // smoothing, those starting at offsets 0 .. LDX - SMOOTH - 1 of the curve.
-  const std::int64_t lastWindow = s == 1 ? c.pt.offsets - 1 : c.pt.offsets - s - 1;
-  const std::int64_t windows = std::clamp<std::int64_t>(lastWindow - c.n0 + 1, 0, std::max<std::int64_t>(0, n - s + 1));
-  buf.vLo.resize(static_cast<std::size_t>(windows));
-  buf.vHi.resize(static_cast<std::size_t>(windows));
-  const auto windowBounds = [&](std::int64_t w0, std::int64_t w1) {
-    for (std::int64_t w = std::max<std::int64_t>(w0, 0); w < std::min(w1, windows); ++w) {
-      const std::size_t u = static_cast<std::size_t>(w);
-      buf.vLo[u] = windowValue(buf.lo.data() + w, s, mh.CSIM, mh.DY);
-      buf.vHi[u] = windowValue(buf.hi.data() + w, s, mh.CSIM, mh.DY);
-    }
+  // Computes the wanted raw values not yet exact; their bounds become the
+  // value.
+  const auto computeWanted = [&] {
+    std::sort(buf.wanted.begin(), buf.wanted.end());
+    buf.computed.clear();
+    for (const auto& [a0, b0] : buf.wanted)
+      for (std::int64_t a = a0; a < b0;) {
+        if (buf.exact[at(a)]) {
+          ++a;
+          continue;
+        }
+        std::int64_t b = a;
+        while (b < b0 && !buf.exact[at(b)]) ++b;
+        exactCurve(c, a, b, buf);
+        for (std::int64_t k = a; k < b; ++k) {
+          const std::size_t u = at(k);
+          buf.lo[u] = buf.hi[u] = rawValue(mh, buf.psa[u], buf.nsa[u]);
+          buf.exact[u] = buf.bounded[u] = 1;
+        }
+        buf.computed.emplace_back(a, b);
+        a = b;
+      }
+    buf.wanted.clear();
+    for (const auto& [a, b] : buf.computed)
+      for (std::int64_t w = std::max<std::int64_t>(a - s + 1, 0); w < std::min(b, windows); ++w)
+        if (buf.groupState[at(w / T)] == kGroupWindows) windowBounds(w);
+  };
+  const auto below = [&](std::int64_t w) {
+    const std::uint8_t state = buf.groupState[at(w / T)];
+    return state == kGroupBelow || (state == kGroupWindows && buf.vHi[at(w)] < th);
   };
 
-  // The edges, and the windows that may or may not be in a run.
-  for (std::int64_t k = 0; k < n; ++k)
-    if (k < s - 1 || k > n - s) buf.want[static_cast<std::size_t>(k)] = 1;
-  windowBounds(0, windows);
-  for (std::int64_t w = 0; w < windows; ++w) {
-    const std::size_t u = static_cast<std::size_t>(w);
-    if (!(buf.vLo[u] >= mh.PRCTH) && !(buf.vHi[u] < mh.PRCTH)) want(w);
+  // The groups that may or may not be below PRCTH, window by window; the
+  // windows that may or may not be, and the edges, exactly.
+  buf.opening.clear();
+  for (std::int64_t g = 0; g < groups; ++g)
+    if (buf.groupState[at(g)] == kGroupOpen) buf.opening.push_back(g);
+  openGroups();
+  for (const std::int64_t g : buf.opening)
+    for (std::int64_t w = g * T; w < std::min(g * T + T, windows); ++w)
+      if (!(buf.vLo[at(w)] >= th) && !(buf.vHi[at(w)] < th)) buf.wanted.emplace_back(w, w + s);
+  if (s > 1) {
+    buf.wanted.emplace_back(0, std::min<std::int64_t>(s - 1, n));
+    buf.wanted.emplace_back(std::max<std::int64_t>(n - s + 1, 0), n);
   }
   computeWanted();
-  for (const auto& [a, b] : buf.computed) windowBounds(a - s + 1, b);
+
   // Now each window is below PRCTH exactly when its upper bound is. In each
   // run of such windows, the ones that may hold the run's best value.
-  for (std::int64_t w0 = 0; w0 < windows;) {
-    if (!(buf.vHi[static_cast<std::size_t>(w0)] < mh.PRCTH)) {
-      ++w0;
+  for (std::int64_t w = 0; w < windows;) {
+    if (!below(w)) {
+      w = buf.groupState[at(w / T)] == kGroupNotBelow ? (w / T + 1) * T : w + 1;
       continue;
     }
-    std::int64_t w1 = w0;
+    const std::int64_t first = w;
     double least = kInf;
-    while (w1 < windows && buf.vHi[static_cast<std::size_t>(w1)] < mh.PRCTH)
-      least = std::min(least, buf.vHi[static_cast<std::size_t>(w1++)]);
-    for (std::int64_t w = w0; w < w1; ++w)
-      if (!(buf.vLo[static_cast<std::size_t>(w)] > least)) want(w);
-    w0 = w1;
+    buf.candidates.clear();
+    while (w < windows && below(w)) {
+      const std::int64_t g = w / T;
+      if (buf.groupState[at(g)] == kGroupBelow) {
+        least = std::min(least, buf.groupHi[at(g)]);
+        buf.candidates.emplace_back(buf.groupLo[at(g)], g);
+        w = std::min(g * T + T, windows);
+      } else {
+        least = std::min(least, buf.vHi[at(w)]);
+        ++w;
+      }
+    }
+    // The lowest lower bounds first, one group at a time while the least
+    // upper bound falls; then, in place order, the rest whose lower bound is
+    // not above it, together (it can only fall further).
+    for (std::size_t alone = 0; alone < kOpenedAlone; ++alone) {
+      std::erase_if(buf.candidates, [&](const auto& e) { return e.first > least; });
+      if (buf.candidates.empty()) break;
+      const auto lowest = std::min_element(buf.candidates.begin(), buf.candidates.end());
+      const std::int64_t g = lowest->second;
+      buf.candidates.erase(lowest);
+      buf.opening.assign(1, g);
+      openGroups();
+      for (std::int64_t v = g * T; v < std::min(g * T + T, windows); ++v) least = std::min(least, buf.vHi[at(v)]);
+    }
+    buf.opening.clear();
+    for (const auto& [lo, g] : buf.candidates)
+      if (!(lo > least)) buf.opening.push_back(g);
+    openGroups();
+    for (const std::int64_t g : buf.opening)
+      for (std::int64_t v = g * T; v < std::min(g * T + T, windows); ++v) least = std::min(least, buf.vHi[at(v)]);
+    for (std::int64_t v = first; v < w; ++v) {
+      if (buf.groupState[at(v / T)] != kGroupWindows) {
+        v = (v / T + 1) * T - 1;
+        continue;
+      }
+      if (!(buf.vLo[at(v)] > least)) {
+        buf.best[at(v)] = 1;
+        buf.wanted.emplace_back(v, v + s);
+      }
+    }
   }
   computeWanted();
-  buf.raw.assign(buf.lo.begin(), buf.lo.end());
+
+  // The stream: the windows reaching back into the part before, this part's
+  // windows, and the raw values its next windows read.
+  for (std::int64_t k = 0; k < std::min<std::int64_t>(s - 1, n); ++k) stream.push(buf.lo[at(k)]);
+  std::int64_t pass0 = 0, pass1 = 0;
+  bool passBelow = false;
+  const auto flush = [&] {
+    if (pass1 > pass0) stream.pass(c.n0 + pass0, c.n0 + pass1, passBelow);
+    pass0 = pass1;
+  };
+  const auto pass = [&](std::int64_t w0, std::int64_t w1, bool isBelow) {
+    if (pass1 > pass0 && (passBelow != isBelow || pass1 != w0)) flush();
+    if (pass1 == pass0) {
+      pass0 = w0;
+      passBelow = isBelow;
+    }
+    pass1 = w1;
+  };
+  for (std::int64_t w = 0; w < windows;) {
+    const std::uint8_t state = buf.groupState[at(w / T)];
+    if (state != kGroupWindows) {
+      const std::int64_t end = std::min((w / T + 1) * T, windows);
+      pass(w, end, state == kGroupBelow);
+      w = end;
+      continue;
+    }
+    if (!(buf.vHi[at(w)] < th)) {
+      pass(w, w + 1, false);
+    } else if (buf.best[at(w)]) {
+      flush();
+      stream.window(c.n0 + w, buf.lo.data() + w);
+    } else {
+      pass(w, w + 1, true);
+    }
+    ++w;
+  }
+  flush();
+  if (s > 1) {
+    const std::int64_t count = std::min<std::int64_t>(s - 1, n);
+    stream.tail(c.n0 + n, buf.lo.data() + (n - count), count);
+  }
 }
 
 }  // namespace
@@ -525,13 +1034,20 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
     const double du = CH2DU(pt.t->CH);
     pt.c0 = du != 0 ? 1.0 / du : 0.0;
     pt.bounded = mh.PRCCP >= 0 && mh.PRCCN >= 0 && pt.c0 >= 0 && mh.CSIM > 0 && mh.PRCTH <= 10000.0 &&
-                 std::isfinite(mh.PRCCP) && std::isfinite(mh.PRCCN) && std::isfinite(pt.c0) &&
-                 std::max(pt.pos.size(), pt.neg.size()) < (std::size_t{1} << 16);
+                 std::isfinite(mh.PRCCP) && std::isfinite(mh.PRCCN) && std::isfinite(pt.c0) && std::isfinite(mh.CSIM) &&
+                 std::isfinite(mh.DY) && std::max(pt.pos.size(), pt.neg.size()) < (std::size_t{1} << 16);
     for (const auto* list : {&pt.pos, &pt.neg})
       for (const PreparedPoint& p : *list)
         if (static_cast<double>(static_cast<float>(p.z)) != p.z) pt.bounded = false;
     pt.stream = std::make_unique<CurveStream>(mh, pt.offsets, keepCurves ? &ctx.curves.ISA : nullptr);
     reach = std::max(reach, pt.maxX + 1);
+    const auto byRow = [](const PreparedPoint& a, const PreparedPoint& b) {
+      return std::pair(a.row, a.x) < std::pair(b.row, b.x);
+    };
+    pt.posByRow = pt.pos;
+    pt.negByRow = pt.neg;
+    std::sort(pt.posByRow.begin(), pt.posByRow.end(), byRow);
+    std::sort(pt.negByRow.begin(), pt.negByRow.end(), byRow);
   }
 
   std::int64_t width = roundEven(static_cast<double>(env.blockBytes) / (static_cast<double>(ch.DFTWW) * 8.0));
@@ -543,6 +1059,7 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
   MappedFile audio = MappedFile::openRead(path);
   const SpectralSource src{&audio, env.gccal};
   bool stopped = false;
+  std::vector<std::uint8_t> searchedByBounds;
   for (;;) {
     std::int64_t b0 = xtotal;
     for (const auto& pt : terms)
@@ -554,17 +1071,26 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
     ctx.rows.resize(static_cast<std::size_t>(rowOf.size() * w));
     FGENAROWS(ch, ColumnSpan{b0, w}, src, binOfRow, ctx.rows.data(), ctx.spectral);
 
+    // The tile bounds of the terminals searched by bounds.
+    searchedByBounds.assign(terms.size(), 0);
+    for (std::size_t ti = 0; ti < terms.size(); ++ti) {
+      const PreparedTerminal& pt = terms[ti];
+      searchedByBounds[ti] = pt.active() && pt.bounded && !keepCurves && partEnd(pt, b0, w) > pt.next;
+    }
+    tileSums(terms, searchedByBounds, b0, w, reach, rowOf.size(), ctx.rows, ctx.extremes);
+
     for (auto& pt : terms) {
       if (!pt.active()) continue;
-      const std::int64_t end = std::min(pt.offsets, b0 + w - pt.maxX);
+      const std::int64_t end = partEnd(pt, b0, w);
       if (end > pt.next) {
         const std::int64_t n = end - pt.next;
         const CurvePart part{pt, pt.next, n, b0, w, ctx.rows};
-        if (pt.bounded && !keepCurves)
-          boundedCurve(part, ctx.matching);
-        else
+        if (pt.bounded && !keepCurves) {
+          boundedCurve(part, ctx.matching, *pt.stream);
+        } else {
           fullCurve(part, ctx.matching);
-        for (std::int64_t k = 0; k < n; ++k) pt.stream->push(ctx.matching.raw[static_cast<std::size_t>(k)]);
+          for (std::int64_t k = 0; k < n; ++k) pt.stream->push(ctx.matching.raw[static_cast<std::size_t>(k)]);
+        }
         if (keepCurves) {
           ctx.curves.PSA.insert(ctx.curves.PSA.end(), ctx.matching.psa.begin(), ctx.matching.psa.end());
           ctx.curves.NSA.insert(ctx.curves.NSA.end(), ctx.matching.nsa.begin(), ctx.matching.nsa.end());

@@ -15,12 +15,16 @@
 // or on the machine's memory: a hit straddling a block border is found.
 //
 // The measure is what the hits are made of, but it is not computed at every
-// offset: a single-precision pass over every point bounds each offset's value
-// (rigorously, rounding included), and the double sums are computed, in point
-// order, only where a hit can depend on them — near the threshold and where a
-// run's best value may lie. Hits and similarities are those of the measure
-// computed everywhere, to the bit. A one-terminal search that keeps its
-// curves for drawing (ScanContext::keepCurves) computes every offset.
+// offset. Bounds come first, rigorously (rounding included): per tile of a
+// few consecutive offsets, from the least and greatest value of each point's
+// row over the tile's columns (RowExtremes), summed over every point in
+// single precision; where those do not decide, per offset, from a
+// single-precision sum of every point's distance. The double sums are
+// computed, in point order, only where a hit can depend on them — near the
+// threshold and where a run's best value may lie. Hits and similarities are
+// those of the measure computed everywhere, to the bit. A one-terminal search
+// that keeps its curves for drawing (ScanContext::keepCurves) computes every
+// offset.
 //
 // Thread safety: GENTISR reads only its arguments; each worker passes its own
 // ScanContext. Terminals are read, never changed.
@@ -69,11 +73,30 @@ struct DistanceCurves {
 struct MatchingBuffers {
   std::vector<double> sumsP, sumsN;  // distance sums of the positive and negative points
   std::vector<double> psa, nsa, raw;
-  std::vector<float> fP, fN;                                    // single-precision sums that bound them
-  std::vector<double> lo, hi;                                   // bounds of raw values
-  std::vector<double> vLo, vHi;                                 // bounds of smoothed values, per window
-  std::vector<std::uint8_t> exact, want;                        // raw value computed exactly / to be
+  std::vector<float> fP, fN;                                  // single-precision sums that bound them
+  std::vector<double> lo, hi;                                 // bounds of raw values
+  std::vector<double> vLo, vHi;                               // bounds of smoothed values, per window
+  std::vector<std::uint8_t> bounded, exact;                   // raw value bounded by the float sums / computed exactly
+  std::vector<std::uint8_t> best;                             // window below PRCTH that may hold its run's best value
+  std::vector<double> tileLo, tileHi;                         // bounds of raw values, per tile of offsets
+  std::vector<double> groupLo, groupHi;                       // bounds of smoothed values, per group of windows
+  std::vector<std::uint8_t> groupState;                       // below / not below PRCTH / bounded window by window
+  std::vector<std::pair<double, std::int64_t>> candidates;    // groups that may hold a run's best value
+  std::vector<std::int64_t> opening;                          // groups to bound window by window
+  std::vector<std::pair<std::int64_t, std::int64_t>> wanted;  // offsets to compute exactly
   std::vector<std::pair<std::int64_t, std::int64_t>> computed;  // runs of offsets just computed
+};
+
+// The least and greatest value of each used row over every T consecutive
+// columns of a stretch of the block (T: the offsets of a tile of bounds),
+// stored by phase (column mod T) so that one point's successive tiles read
+// successive entries.
+struct RowExtremes {
+  std::int64_t stride = 0;  // entries per row and phase
+  // Least values, then greatest, of each row:
+  // [((row * 2 + greatest) * T + phase) * stride + (column - first column) / T]
+  std::vector<float> values;
+  std::vector<std::uint8_t> finite;  // per used row: every value of the block's row is finite
 };
 
 // One worker's buffers.
@@ -82,6 +105,7 @@ struct ScanContext {
   SpectralContext spectral;
   std::vector<float> rows;  // used bins of the current block: rows[r * width + column]
   MatchingBuffers matching;
+  RowExtremes extremes;
   bool keepCurves = false;
   DistanceCurves curves;
 };

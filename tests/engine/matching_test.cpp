@@ -167,8 +167,9 @@ TEST_F(MatchingFixture, SkipsIncompatibleFilesAndStopsWhenAsked) {
 // A batch scan computes the measure exactly only where hits can depend on it;
 // the view's scan, keeping its curves, computes it everywhere. Thresholds at
 // quantiles of the terminal's own curve (a few long runs to thousands of short
-// ones), with and without smoothing, both distance kinds and the smallest
-// blocks: the hits must be the same to the bit.
+// ones) and above all of it (one run, whose best value the coarsest bounds
+// must not miss), with and without smoothing, both distance kinds and the
+// smallest blocks: the hits must be the same to the bit.
 TEST_F(MatchingFixture, BoundedSearchFindsWhatTheFullSearchFinds) {
   TTERMINAL t = *group[0];
   ScanContext curves;
@@ -182,15 +183,21 @@ TEST_F(MatchingFixture, BoundedSearchFindsWhatTheFullSearchFinds) {
     double quantile;
     int smooth, corr;
     std::int64_t blockBytes;
+    double threshold = 0;  // instead of the quantile: every window below it, one run
   };
   const Case cases[] = {{0.001, 3, 0, kMaxBlockBytes},
                         {0.05, 1, 0, kMaxBlockBytes},
                         {0.5, 3, 0, 1},
                         {0.5, 8, 1, kMaxBlockBytes},
                         {0.9, 1, 1, 1},
-                        {0.999, 5, 0, 1}};
+                        {0.999, 5, 0, 1},
+                        {1, 3, 0, kMaxBlockBytes, 10000},
+                        {1, 1, 1, 1, 10000},
+                        {1, 4, 1, kMaxBlockBytes, 10000}};
   for (const Case& c : cases) {
-    t.MH.PRCTH = sorted[static_cast<std::size_t>(c.quantile * static_cast<double>(sorted.size() - 1))];
+    t.MH.PRCTH = c.threshold > 0
+                     ? c.threshold
+                     : sorted[static_cast<std::size_t>(c.quantile * static_cast<double>(sorted.size() - 1))];
     t.MH.SMOOTH = c.smooth;
     t.MH.CORR = c.corr;
     const TTIL one{std::make_shared<TTERMINAL>(t)};
@@ -199,8 +206,8 @@ TEST_F(MatchingFixture, BoundedSearchFindsWhatTheFullSearchFinds) {
     a.keepCurves = true;
     GENTISR(env(c.blockBytes), wave, 0, wh.DCSIZE, 1, one, full, a);
     GENTISR(env(c.blockBytes), wave, 0, wh.DCSIZE, 1, one, bounded, b);
-    SCOPED_TRACE(::testing::Message() << "quantile " << c.quantile << ", SMOOTH " << c.smooth << ", CORR " << c.corr
-                                      << ", block bytes " << c.blockBytes);
+    SCOPED_TRACE(::testing::Message() << "quantile " << c.quantile << ", threshold " << c.threshold << ", SMOOTH "
+                                      << c.smooth << ", CORR " << c.corr << ", block bytes " << c.blockBytes);
     ASSERT_FALSE(full.empty());
     ASSERT_EQ(bounded.size(), full.size());
     for (std::size_t i = 0; i < full.size(); ++i) {
