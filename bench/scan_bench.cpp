@@ -2,10 +2,13 @@
 // calls in a 2-second view (SDT 67.6), searched through a long 48 kHz mono
 // recording. Prints seconds of audio per CPU-second for the matrix alone
 // (whole columns, and only the rows of the bins the group uses, as a scan
-// computes it) and for the whole scan (matrix + matching), on one worker and
-// on every core, the share of the matching beside the matrix for one terminal, and the peak
-// resident memory of one scan.
+// computes it) and for the whole scan (matrix + matching) on one worker; the
+// share of the matching beside its matrix for one terminal; the rate of the
+// whole scan in wall-clock time on one core and on every core (one recording
+// per worker) and their ratio; and the peak resident memory.
 //
+// SCAN_BENCH_WORKERS=N sets the workers of the every-core line,
+// SCAN_BENCH_BLOCK_MB=M the matrix budget of a block (default 64 MB).
 // Usage: stridula_scan_bench [MINUTES=60]    (prints one line per figure)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +22,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "audio/wave_access.h"
 #include "call_train.h"
@@ -79,9 +84,12 @@ int main(int argc, char** argv) {
   ScanEnvironment env;
   env.waveDir = dir;
   env.blockBytes = kMaxBlockBytes;
+  if (const char* mb = std::getenv("SCAN_BENCH_BLOCK_MB")) env.blockBytes = std::atoll(mb) << 20;
 
   // The matrix alone, in the blocks a scan uses.
   double matrixCpu = 0;
+  std::size_t firstBins = 0;
+  double firstRowsCpu = 0;  // the rows of the first terminal's bins
   {
     TCH ch = group.front()->CH;
     ch.WH = canonicalWaveHeader(1, kSps, 1, 16, frames);
@@ -98,24 +106,29 @@ int main(int argc, char** argv) {
     matrixCpu = cpu;
     std::printf("matrix only, 1 worker: %.2f CPU-s, %.0f x real time (peak so far %.1f MB)\n", cpu, audioSeconds / cpu,
                 peakRssKb() / 1024.0);
-    // The same blocks as a scan computes them: the rows of the bins the group's points use.
-    std::set<std::int32_t> used;
-    for (const auto& t : group) {
-      for (const TPF& p : t->PPA) used.insert(p.Y);
-      if (t->MH.BGND > 0)
-        for (const TPF& p : t->NPA) used.insert(p.Y);
-    }
-    const std::vector<std::int32_t> bins(used.begin(), used.end());
-    std::vector<float> rows;
-    const double r0 = cpuSeconds();
-    for (std::int64_t b = 0; b < columns; b += width) {
-      const std::int64_t w = std::min(width, columns - b);
-      rows.resize(bins.size() * static_cast<std::size_t>(w));
-      FGENAROWS(ch, ColumnSpan{b, w}, SpectralSource{&audio, 0.00005}, bins, rows.data(), ctx);
-    }
-    const double rowsCpu = cpuSeconds() - r0;
-    std::printf("matrix rows of the %zu used bins only, 1 worker: %.2f CPU-s, %.0f x real time\n", bins.size(), rowsCpu,
+    // The same blocks as a scan computes them: the rows of the bins the
+    // points use, of the whole group and of its first terminal alone.
+    const auto rowsCpuOf = [&](const TTIL& terminals) {
+      std::set<std::int32_t> used;
+      for (const auto& t : terminals) {
+        for (const TPF& p : t->PPA) used.insert(p.Y);
+        if (t->MH.BGND > 0)
+          for (const TPF& p : t->NPA) used.insert(p.Y);
+      }
+      const std::vector<std::int32_t> bins(used.begin(), used.end());
+      std::vector<float> rows;
+      const double r0 = cpuSeconds();
+      for (std::int64_t b = 0; b < columns; b += width) {
+        const std::int64_t w = std::min(width, columns - b);
+        rows.resize(bins.size() * static_cast<std::size_t>(w));
+        FGENAROWS(ch, ColumnSpan{b, w}, SpectralSource{&audio, 0.00005}, bins, rows.data(), ctx);
+      }
+      return std::pair{bins.size(), cpuSeconds() - r0};
+    };
+    const auto [groupBins, rowsCpu] = rowsCpuOf(group);
+    std::printf("matrix rows of the %zu used bins only, 1 worker: %.2f CPU-s, %.0f x real time\n", groupBins, rowsCpu,
                 audioSeconds / rowsCpu);
+    std::tie(firstBins, firstRowsCpu) = rowsCpuOf({group.front()});
   }
   // The whole scan of the file with the group, one worker.
   TISQ hits;
@@ -135,26 +148,35 @@ int main(int argc, char** argv) {
     const double c0 = cpuSeconds();
     GENTISR(env, wave, 0, frames, 1, {group.front()}, one, ctx);
     const double cpu = cpuSeconds() - c0;
-    std::printf("scan with one terminal, 1 worker: %.2f CPU-s, matching %.0f %% of the matrix time\n", cpu,
-                100.0 * (cpu - matrixCpu) / matrixCpu);
+    std::printf(
+        "scan with one terminal, 1 worker: %.2f CPU-s, matching %.0f %% of the time of its matrix (the rows of its "
+        "%zu bins, %.2f CPU-s)\n",
+        cpu, 100.0 * (cpu - firstRowsCpu) / firstRowsCpu, firstBins, firstRowsCpu);
   }
-  // Every core: one file per worker.
+  // One worker, then every core, one file per worker, in wall-clock time.
   {
     const char* forced = std::getenv("SCAN_BENCH_WORKERS");
     const unsigned cores =
         forced ? static_cast<unsigned>(std::atoi(forced)) : std::max(1u, std::thread::hardware_concurrency());
-    const auto w0 = std::chrono::steady_clock::now();
-    std::vector<std::thread> pool;
-    for (unsigned c = 0; c < cores; ++c)
-      pool.emplace_back([&] {
-        ScanContext ctx;
-        TISQ h;
-        GENTISR(env, wave, 0, frames, 1, group, h, ctx);
-      });
-    for (auto& t : pool) t.join();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-    std::printf("scan on %u cores (one recording each): %.2f s wall, %.0f x real time in all\n", cores, wall,
-                cores * audioSeconds / wall);
+    const auto rateOn = [&](unsigned workers) {
+      const auto w0 = std::chrono::steady_clock::now();
+      std::vector<std::thread> pool;
+      for (unsigned c = 0; c < workers; ++c)
+        pool.emplace_back([&] {
+          ScanContext ctx;
+          TISQ h;
+          GENTISR(env, wave, 0, frames, 1, group, h, ctx);
+        });
+      for (auto& t : pool) t.join();
+      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+      return std::pair{wall, workers * audioSeconds / wall};
+    };
+    const auto [wall1, rate1] = rateOn(1);
+    const auto [wallN, rateN] = rateOn(cores);
+    std::printf(
+        "scan on 1 core: %.2f s wall, %.0f x real time; on %u cores (one recording each): %.2f s wall, %.0f x "
+        "real time in all, %.2f x one core\n",
+        wall1, rate1, cores, wallN, rateN, rateN / rate1);
   }
   std::printf("peak resident memory: %.1f MB\n", peakRssKb() / 1024.0);
   return 0;

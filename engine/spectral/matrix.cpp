@@ -208,11 +208,11 @@ void multiWidth(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSING
 
 // The rows form (FGENAROWS) of the spectral modes.
 //
-// The scaling kernels are compiled for vectors of up to 16 floats, and the
-// compiler fuses multiplies and adds in a kernel's vector body but not in all
-// of the code that finishes the last values of a call (fewer than 16), so the
-// same value can round differently there. A whole column of B bins, B a
-// multiple of 16, is computed entirely by the vector bodies; the rows form
+// The scaling kernels are compiled for vectors of up to 16 floats. The build
+// forbids fusing multiplies and adds, so a kernel's vector body and the code
+// that finishes the last values of a call (fewer than 16) round alike; should
+// a compiler still treat them differently, a whole column of B bins, B a
+// multiple of 16, is computed entirely by the vector bodies, and the rows form
 // gives the kernels multiples of 16 values too, so both compute every value
 // the same way. It is taken only when B is a multiple of kLanes.
 constexpr std::size_t kLanes = 16;

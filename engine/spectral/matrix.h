@@ -94,10 +94,10 @@ MatrixShape FGENASPANS(const TCH& ch, const SpectralSource& src, SpectralContext
 // same float operations in the same order as a whole column, so the values
 // are the same bits. In the multi-width average, the widest spectrum's bins are
 // stored unscaled, each narrower width's nearest bins added to them as they
-// are computed, and the rows then averaged, scaled and clipped. (The scaling
-// kernels may round the last values of a call differently from their 16-wide
-// vector body, so the rows are scaled in multiples of 16 values, and a column
-// must have a multiple of 16 bins for its values to be all body too.) Other
+// are computed, and the rows then averaged, scaled and clipped. (The rows are
+// scaled in multiples of 16 values, and a column must have a multiple of 16
+// bins, so that every value goes through the kernels' vector body in both
+// forms.) Other
 // modes and widths compute whole columns (ctx.block) and copy the used rows out.
 void FGENAROWS(const TCH& ch, ColumnSpan span, const SpectralSource& src, std::span<const std::int32_t> bins,
                float* rows, SpectralContext& ctx);
