@@ -114,14 +114,20 @@ void BM_BareFftwColumns(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFftwColumns)->Arg(kColumns)->Arg(100490)->ArgName("columns")->Unit(benchmark::kMillisecond);
 
-// The whole "DFT" in dB of a long view into a fresh matrix, as `stridula matrix` does.
-void BM_DftDbFresh(benchmark::State& state) {
-  const std::int64_t columns = state.range(0);
+// The 2-second view at 1,420 columns, or the 141 s view at any other count.
+TCH viewOfColumns(std::int64_t columns) {
   TCH ch = view(recording().wh);
   ch.T1 = 0;
   ch.DT = columns == kColumns ? kViewFrames : 6760000;
   ch.SCRX = static_cast<std::int32_t>(columns);
   ch.SDT = static_cast<double>(ch.DT) / static_cast<double>(columns);
+  return ch;
+}
+
+// The whole "DFT" in dB of a long view into a fresh matrix, as `stridula matrix` does.
+void BM_DftDbFresh(benchmark::State& state) {
+  const std::int64_t columns = state.range(0);
+  const TCH ch = viewOfColumns(columns);
   MappedFile audio = MappedFile::openRead(recording().path.string());
   SpectralContext ctx;
   for (auto _ : state) {
@@ -138,11 +144,7 @@ BENCHMARK(BM_DftDbFresh)->Arg(kColumns)->Arg(100490)->ArgName("columns")->Unit(b
 // `stridula matrix` computes it before each span goes to the file.
 void BM_DftDbStreamed(benchmark::State& state) {
   const std::int64_t columns = state.range(0);
-  TCH ch = view(recording().wh);
-  ch.T1 = 0;
-  ch.DT = columns == kColumns ? kViewFrames : 6760000;
-  ch.SCRX = static_cast<std::int32_t>(columns);
-  ch.SDT = static_cast<double>(ch.DT) / static_cast<double>(columns);
+  const TCH ch = viewOfColumns(columns);
   MappedFile audio = MappedFile::openRead(recording().path.string());
   SpectralContext ctx;
   for (auto _ : state) {
