@@ -2,8 +2,6 @@
 // whole matrix of the stretch, and slicing independence.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
