@@ -167,6 +167,22 @@ void shapeMatrix(TSINGLEAA& a, std::int64_t columns, std::int64_t rows) {
 // into the widest.
 bool averagedWidths(const TCH& ch) { return ch.BWW < ch.DFTWW && ch.IWW >= 1 && ch.BWW >= 2; }
 
+// The narrower widths of a multi-width average: fn(n, ratio) for each width
+// n = BWW, BWW + IWW, .. < DFTWW whose bins fit onto the widest's (bin k of
+// the widest takes bin roundEven(k * ratio) of width n). Returns the count of
+// narrower widths, fitting or not: the average divides by it plus one.
+template <typename Fn>
+int forEachNarrowWidth(const TCH& ch, Fn fn) {
+  const int bins = ch.DFTWW / 2;
+  int widths = 0;
+  for (int n = ch.BWW; n < ch.DFTWW; n += ch.IWW) {
+    const double ratio = (static_cast<double>(n / 2) - 1.0) / (static_cast<double>(bins) - 1.0);
+    ++widths;
+    if (ratio <= 1.0) fn(n, ratio);
+  }
+  return widths;
+}
+
 // Multi-width average (or one width) into gtfa; the post step runs on each
 // column when only one width is computed, else on the averaged matrix.
 void multiWidth(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSINGLEAA& gtfa, SpectralContext& ctx,
@@ -181,15 +197,10 @@ void multiWidth(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSING
   spectraOfWidth(ch, src, ch.DFTWW, span, first, ctx, [&](std::int64_t j) { return gtfa[j].data(); });
   if (!averaged) return;
 
-  int widths = 0;
-  for (int n = ch.BWW; n < ch.DFTWW; n += ch.IWW) {
-    const int nb = n / 2;
-    const double r = (static_cast<double>(nb) - 1.0) / (static_cast<double>(bins) - 1.0);
-    ++widths;
-    if (r > 1.0) continue;
+  const int widths = forEachNarrowWidth(ch, [&](int n, double r) {
     std::vector<int> from(static_cast<std::size_t>(bins));
     for (int j = 0; j < bins; ++j) from[j] = static_cast<int>(roundEven(j * r));
-    ctx.column.resize(static_cast<std::size_t>(nb));
+    ctx.column.resize(static_cast<std::size_t>(n / 2));
     ColumnPost raw;
     raw.phase = post.phase;
     // Each narrower spectrum is added as soon as it is computed, stretched
@@ -200,50 +211,29 @@ void multiWidth(const TCH& ch, const SpectralSource& src, ColumnSpan span, TSING
           float* dst = gtfa[j].data();
           for (int k = 0; k < bins; ++k) dst[k] += ctx.column[from[k]];
         });
-  }
+  });
   MULTIPLYSINGLEAA(1.0 / (widths + 1), gtfa);
   if (post.lilo >= 0) applyEnergyScale(gtfa, post.lilo, post.gccal);
   if (post.clip) POSITIVESSINGLEAA(gtfa);
 }
 
-// The rows form (FGENAROWS) of the spectral modes.
+// The rows form (FGENAROWS) of the spectral modes. Its values are those of
+// whole columns because every kernel works value by value and the build
+// fuses no multiply-add: a value rounds the same wherever it falls in a call.
 //
-// The scaling kernels are compiled for vectors of up to 16 floats. The build
-// forbids fusing multiplies and adds, so a kernel's vector body and the code
-// that finishes the last values of a call (fewer than 16) round alike; should
-// a compiler still treat them differently, a whole column of B bins, B a
-// multiple of 16, is computed entirely by the vector bodies, and the rows form
-// gives the kernels multiples of 16 values too, so both compute every value
-// the same way. It is taken only when B is a multiple of kLanes.
-constexpr std::size_t kLanes = 16;
 // Columns whose used bins are gathered ([row][column]) before each row's run
-// of them is scaled: a multiple of kLanes; 32 columns of 100 rows of complex
-// values take 25 KB, within the first-level cache.
+// of them is scaled: 32 columns of 100 rows of complex values take 25 KB,
+// within the first-level cache.
 constexpr std::int64_t kRowChunk = 32;
 
-// The spectral matrix's rows can be computed one by one: "DFT" or "CEP" with
-// a column of B = DFTWW/2 bins, B a multiple of kLanes, and every bin asked
-// for below B.
+// The spectral matrix's rows can be computed one by one: "DFT" or "CEP", and
+// every bin asked for below DFTWW/2.
 bool rowsComputable(const TCH& ch, std::span<const std::int32_t> bins) {
   const std::string_view mode = ch.MODE.view();
   if (mode != "DFT" && mode != "CEP") return false;
   if (ch.DT < ch.DFTWW || ch.DFTWW < 2) return false;
   const std::int32_t height = ch.DFTWW / 2;
-  if (height % static_cast<std::int32_t>(kLanes) != 0) return false;
   return std::all_of(bins.begin(), bins.end(), [&](std::int32_t y) { return y >= 0 && y < height; });
-}
-
-// Applies fn(values, count) to v[0 .. n) in calls of a multiple of kLanes
-// values; the last n mod kLanes values go through a zero-padded copy.
-template <typename Fn>
-void inWholeVectors(float* v, std::size_t n, std::vector<float>& pad, Fn fn) {
-  const std::size_t body = n - n % kLanes;
-  if (body > 0) fn(v, body);
-  if (body == n) return;
-  pad.assign(kLanes, 0.0f);
-  std::copy(v + body, v + n, pad.begin());
-  fn(pad.data(), kLanes);
-  std::copy(pad.begin(), pad.begin() + static_cast<std::ptrdiff_t>(n - body), v + body);
 }
 
 // One width (DFTWW), scaled per column as spectraOfWidth does with `post`:
@@ -268,20 +258,8 @@ void singleWidthRows(const TCH& ch, const SpectralSource& src, ColumnSpan span, 
   };
   std::int64_t c0 = 0, gathered = 0;  // columns c0 .. c0 + gathered - 1 are in ctx.picked
   const auto flush = [&] {
-    if (gathered == 0) return;
-    const std::size_t count = static_cast<std::size_t>(gathered);
-    const std::size_t padded = (count + kLanes - 1) / kLanes * kLanes;
+    if (gathered > 0) scale(static_cast<std::size_t>(gathered), rows + c0, w);
     gathered = 0;
-    if (padded == count) {
-      scale(count, rows + c0, w);
-      return;
-    }
-    for (std::size_t r = 0; r < used; ++r)
-      std::fill(ctx.picked.data() + r * kRowChunk + count, ctx.picked.data() + r * kRowChunk + padded, Complexf{});
-    ctx.pad.resize(used * padded);
-    scale(padded, ctx.pad.data(), static_cast<std::int64_t>(padded));
-    for (std::size_t r = 0; r < used; ++r)
-      std::copy_n(ctx.pad.data() + r * padded, count, rows + static_cast<std::int64_t>(r) * w + c0);
   };
   forEachSpectrum(
       ch, src, ch.DFTWW, span, ctx,
@@ -321,13 +299,9 @@ void averagedRows(const TCH& ch, const SpectralSource& src, ColumnSpan span, std
         for (std::size_t r = 0; r < used; ++r) cell(r, j) = 0.0f;
       });
 
-  int widths = 0;
   std::vector<int> from(used);
-  for (int n = ch.BWW; n < ch.DFTWW; n += ch.IWW) {
+  const int widths = forEachNarrowWidth(ch, [&](int n, double ratio) {
     const int nb = n / 2;
-    const double ratio = (static_cast<double>(nb) - 1.0) / (static_cast<double>(height) - 1.0);
-    ++widths;
-    if (ratio > 1.0) continue;
     for (std::size_t r = 0; r < used; ++r) from[r] = static_cast<int>(roundEven(bins[r] * ratio));
     ctx.column.resize(static_cast<std::size_t>(nb));
     const float invN = 1.0f / static_cast<float>(n);
@@ -340,16 +314,14 @@ void averagedRows(const TCH& ch, const SpectralSource& src, ColumnSpan span, std
         [&](std::int64_t j) {
           for (std::size_t r = 0; r < used; ++r) cell(r, j) += 0.0f;  // the narrow column's fill
         });
-  }
+  });
   const std::size_t cells = used * static_cast<std::size_t>(w);
   const double mean = 1.0 / (widths + 1);
   if (mean != 1.0) {
     const float f = static_cast<float>(mean);
     for (std::size_t i = 0; i < cells; ++i) rows[i] *= f;
   }
-  if (post.lilo >= 0)
-    inWholeVectors(rows, cells, ctx.pad,
-                   [&](float* v, std::size_t n) { applyEnergyScale(v, n, post.lilo, post.gccal); });
+  if (post.lilo >= 0) applyEnergyScale(rows, cells, post.lilo, post.gccal);
   if (post.clip)
     for (std::size_t i = 0; i < cells; ++i) rows[i] = rows[i] < 0.0f ? 0.0f : rows[i];
 }

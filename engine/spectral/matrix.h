@@ -30,7 +30,7 @@ struct SpectralContext {
   AlignedBuffer<Complexf> spectrum;
   std::vector<float> column;
   AlignedBuffer<Complexf> picked;  // FGENAROWS: used bins of a few columns, [row][column]
-  std::vector<float> pad;          // FGENAROWS: one column, or the last values of a row
+  std::vector<float> pad;          // FGENAROWS: one column of the widest spectrum
   TSINGLEAA block;                 // FGENAROWS: whole columns, for the modes it takes from FGENACOLUMNS
 };
 
@@ -86,19 +86,16 @@ MatrixShape FGENASPANS(const TCH& ch, const SpectralSource& src, SpectralContext
 // column). Every one of the bins.size() * span.count values is written.
 // A batch scan computes its blocks this way: only the bins its terminals use.
 //
-// "DFT" (one width or the multi-width average) and "CEP" with DFTWW/2 a
-// multiple of 16 are computed row by row: the transforms are those of
+// "DFT" (one width or the multi-width average) and "CEP" are computed row by
+// row: the transforms are those of
 // FGENACOLUMNS (same plans, windows and column positions); of each spectrum
 // only the used bins are kept, and only they are scaled (the energy scale's
 // logarithm is the costly step) and stored, straight into their rows, by the
 // same float operations in the same order as a whole column, so the values
 // are the same bits. In the multi-width average, the widest spectrum's bins are
 // stored unscaled, each narrower width's nearest bins added to them as they
-// are computed, and the rows then averaged, scaled and clipped. (The rows are
-// scaled in multiples of 16 values, and a column must have a multiple of 16
-// bins, so that every value goes through the kernels' vector body in both
-// forms.) Other
-// modes and widths compute whole columns (ctx.block) and copy the used rows out.
+// are computed, and the rows then averaged, scaled and clipped. "DFTP" and
+// "TEA" compute whole columns (ctx.block) and copy the used rows out.
 void FGENAROWS(const TCH& ch, ColumnSpan span, const SpectralSource& src, std::span<const std::int32_t> bins,
                float* rows, SpectralContext& ctx);
 // Multi-width magnitude (or phase for "DFTP") average into gtfa; nothing when DT < DFTWW.

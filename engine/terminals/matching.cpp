@@ -162,6 +162,11 @@ struct PreparedPoint {
   double z;
 };
 
+// The distance of one cell to a point's value: |z - v|, or with pruning
+// z - v when z > v, else 1 (positive points) and v - z when v > z, else 1
+// (negative points).
+enum DistanceKind { kAbsolute = 0, kPrunedPositive = 1, kPrunedNegative = 2 };
+
 struct PreparedTerminal {
   const TTERMINAL* t = nullptr;
   std::vector<PreparedPoint> pos, neg;
@@ -184,12 +189,10 @@ struct PreparedTerminal {
   std::vector<PreparedPoint> posByRow, negByRow;
   std::unique_ptr<CurveStream> stream;
   bool active() const { return stream != nullptr && next < offsets; }
+  // The distance kinds of the positive and the negative points.
+  int kindP() const { return t->MH.CORR != 1 ? kAbsolute : kPrunedPositive; }
+  int kindN() const { return t->MH.CORR != 1 ? kAbsolute : kPrunedNegative; }
 };
-
-// The distance of one cell to a point's value: |z - v|, or with pruning
-// z - v when z > v, else 1 (positive points) and v - z when v > z, else 1
-// (negative points).
-enum DistanceKind { kAbsolute = 0, kPrunedPositive = 1, kPrunedNegative = 2 };
 
 template <typename T, int Kind>
 [[gnu::always_inline]] inline T distance(T z, T v) {
@@ -527,9 +530,8 @@ void tileSums(std::vector<PreparedTerminal>& terms, const std::vector<std::uint8
           addTileBounds(up + i0, down + i0, batchLo, kTileOffsets * count, batchZ, n, i1 - i0, kind);
         }
       };
-      const int corr = pt.t->MH.CORR;
-      if (!pt.upP.empty()) add(pt.posByRow, corr != 1 ? kAbsolute : kPrunedPositive, pt.upP.data(), pt.downP.data());
-      if (!pt.upN.empty()) add(pt.negByRow, corr != 1 ? kAbsolute : kPrunedNegative, pt.upN.data(), pt.downN.data());
+      if (!pt.upP.empty()) add(pt.posByRow, pt.kindP(), pt.upP.data(), pt.downP.data());
+      if (!pt.upN.empty()) add(pt.negByRow, pt.kindN(), pt.upN.data(), pt.downN.data());
     }
   }
 }
@@ -546,8 +548,8 @@ struct CurvePart {
   const TMH& mh() const { return pt.t->MH; }
   bool usePos() const { return !pt.pos.empty(); }
   bool useNeg() const { return mh().BGND > 0 && !pt.neg.empty(); }
-  int kindP() const { return mh().CORR != 1 ? kAbsolute : kPrunedPositive; }
-  int kindN() const { return mh().CORR != 1 ? kAbsolute : kPrunedNegative; }
+  int kindP() const { return pt.kindP(); }
+  int kindN() const { return pt.kindN(); }
 };
 
 // The measure at offsets [k0, k1) of the part: PSA and NSA, each the sum of

@@ -398,7 +398,7 @@ TEST_F(SpectralFixture, RowsOfUsedBinsAreTheColumnsTransposedBitForBit) {
       {"DFT", -1, 512, 512, 64, 1000, {10, 50}},            // no scale
       {"CEP", 1, 512, 256, 64, 0, {0, 33}},                 // one width whatever BWW
       {"CEP", 4, 512, 512, 64, 30000, {50, 50}},
-      {"DFT", 3, 200, 200, 64, 5000, {20, 40}},   // 100 bins: whole columns
+      {"DFT", 3, 200, 200, 64, 5000, {20, 40}},   // 100 bins: a column ends in the kernels' scalar tail
       {"DFTP", 3, 512, 256, 64, 5000, {20, 40}},  // phase: whole columns
       {"TEA", 3, 128, 128, 128, 5000, {20, 40}},  // levels: whole columns
   };
