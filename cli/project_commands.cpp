@@ -69,6 +69,10 @@ void addProjectCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       status = 1;
       return;
     }
+    // The folders the program uses when it opens the file, which for a copied
+    // or moved project are those beside the file.
+    if (const auto was = placeProject(st.GPR, *infoFile)) ui.message(movedProjectMessage(*was, st.GPR));
+    deriveProjectFolders(st.GPR);
     for (const auto& [field, value] : projectFields(st.GPR)) std::cout << field << ": " << value << "\n";
     st.GPR = TPROJECT{};
   });

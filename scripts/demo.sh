@@ -1,37 +1,31 @@
 #!/usr/bin/env bash
-# Builds Stridula and starts it on a demo project that it creates itself:
-# a project with the bundled field recordings in its audio folder.
+# Builds Stridula and tours its command line on the demo project (the one
+# ./run opens; created by scripts/demo-project.sh when missing).
 # Usage: scripts/demo.sh [FOLDER]   (default: ./demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh release
 bin=build/release/bin/stridula
 
-parent=${1:-demo}
-mkdir -p "$parent"
-parent=$(cd "$parent" && pwd)
-srp="$parent/Stridula Demo/Stridula Demo.srp"
-if [ ! -f "$srp" ]; then
-  srp=$("$bin" project create "$parent" "Stridula Demo")
-  cp data/recordings/*.wav "$parent/Stridula Demo/Waves/"
-fi
-
+srp=$(scripts/demo-project.sh "$bin" "${1:-demo}")
+waves="$(dirname "$srp")/Waves"
 echo "Demo project: $srp"
 "$bin" project info "$srp"
 echo
 echo "Recordings:"
-ls -l "$parent/Stridula Demo/Waves/"
+ls -lR "$waves"
 echo
 echo "Headers:"
-for f in "$parent/Stridula Demo/Waves/"*.wav; do
+for f in "$waves"/*/*.wav; do
   echo "== $(basename "$f")"
   "$bin" header "$f" | tr '\n' ' '
   echo
 done
 echo
 echo "Spectrogram of the spinetail recording (first 10 s):"
-"$bin" matrix "$parent/Stridula Demo/Waves/maad_spinetail.wav" --dt 441000 --out "$parent/spinetail.npy" | tail -1
-echo "  written to $parent/spinetail.npy"
+out="$(dirname "$(dirname "$srp")")/spinetail.npy"
+"$bin" matrix "$waves/Field Recordings/maad_spinetail.wav" --dt 441000 --out "$out" | tail -1
+echo "  written to $out"
 echo
 echo "Batch commands:"
 "$bin" commands

@@ -1,6 +1,7 @@
 #include "project/project.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "files/profiles.h"
 #include "project/default_settings.h"
@@ -69,8 +70,11 @@ void announceOpen(AppState& st) {
 
 }  // namespace
 
-void SETPRJDIRS(AppState& st) {
-  TPROJECT& p = st.GPR;
+std::string movedProjectMessage(const std::string& was, const TPROJECT& p) {
+  return "This project was moved from " + was + "; using the folders beside it (" + p.PRJDIR.str() + ").";
+}
+
+void deriveProjectFolders(TPROJECT& p) {
   const std::string root = withTrailingSeparator(p.PRJDIR.str());
   p.PRJDIR = root;
   p.CUEDIR = root + "Visualizations/";
@@ -81,9 +85,39 @@ void SETPRJDIRS(AppState& st) {
   p.SETDIR = root + "Settings/";
   p.WAVEDIR = DIREXISTS(p.WAVEDIR.str()) ? withTrailingSeparator(p.WAVEDIR.str()) : root + "Waves/";
   p.EXPORTDIR = DIREXISTS(p.EXPORTDIR.str()) ? withTrailingSeparator(p.EXPORTDIR.str()) : root + "Export/";
+}
+
+void SETPRJDIRS(AppState& st) {
+  TPROJECT& p = st.GPR;
+  deriveProjectFolders(p);
   for (const Str255* d :
        {&p.EXPORTDIR, &p.WAVEDIR, &p.MODDIR, &p.PREDDIR, &p.CUEDIR, &p.TISRDIR, &p.PISRDIR, &p.SETDIR})
     if (!DIREXISTS(d->str())) FORCEDIRECTORIES(d->str());
+}
+
+std::optional<std::string> placeProject(TPROJECT& p, const std::string& projectFile) {
+  std::error_code ec;
+  const fs::path file = fs::absolute(fs::path(toNativeSeparators(projectFile)), ec).lexically_normal();
+  const std::string stored = p.PRJDIR.str();
+  const std::string root = withTrailingSeparator(file.parent_path().string());
+  p.PRJDIR = root;
+  p.PRJFILE = file.string();
+  if (stored.empty()) return std::nullopt;
+  // The same folder reached through another name (a link, "..") is no move.
+  const fs::path was = fs::weakly_canonical(fs::path(stored), ec).lexically_normal();
+  const fs::path is = fs::weakly_canonical(fs::path(root), ec).lexically_normal();
+  if (was == is) return std::nullopt;
+  // The audio and export folders chosen inside the old project folder are
+  // taken at the same place inside this one; folders chosen outside any
+  // project stay where they are.
+  for (Str255* folder : {&p.WAVEDIR, &p.EXPORTDIR}) {
+    if (folder->empty()) continue;
+    const fs::path chosen = fs::path(folder->str()).lexically_normal();
+    const fs::path rel = chosen.lexically_relative(fs::path(withTrailingSeparator(stored)).lexically_normal());
+    if (rel.empty() || *rel.begin() == "..") continue;
+    *folder = withTrailingSeparator((fs::path(root) / rel).lexically_normal().string());
+  }
+  return withTrailingSeparator(stored);
 }
 
 bool ISPDIR(const AppState& st, const std::string& path) {
@@ -160,10 +194,7 @@ bool OPENPROJECTQ(AppState& st, const std::string& projectFile) {
   CLOSEPROJECT(st);
   const std::string file = toNativeSeparators(projectFile);
   if (!READPROJECT(st, file)) return false;
-  std::error_code ec;
-  const std::string absFile = fs::absolute(fs::path(file), ec).lexically_normal().string();
-  st.GPR.PRJDIR = withTrailingSeparator(fs::path(absFile).parent_path().string());
-  st.GPR.PRJFILE = absFile;
+  if (const auto was = placeProject(st.GPR, file)) st.ui().message(movedProjectMessage(*was, st.GPR));
   SETPRJDIRS(st);
   announceOpen(st);
   if (!LOADVLE(st)) INITVLE(st);

@@ -38,10 +38,22 @@ struct RawAudioSettings {
   std::optional<int> offset;
 };
 
-// Derives the folder fields of GPR from GPR.PRJDIR and creates the eight
-// folders that are missing; WAVEDIR and EXPORTDIR fall back to the project's
-// own folders when the chosen ones do not exist.
+// Derives the folder fields of p from p.PRJDIR; WAVEDIR and EXPORTDIR fall
+// back to the project's own folders when the chosen ones do not exist.
+void deriveProjectFolders(TPROJECT& p);
+// deriveProjectFolders on GPR, then creates the eight folders that are missing.
 void SETPRJDIRS(AppState& st);
+
+// Puts a project read from projectFile where that file lies: PRJDIR becomes
+// the file's folder, PRJFILE its absolute path. When the record was saved in
+// another folder (the project was copied or moved), the audio and export
+// folders it chose inside that folder are taken at the same place inside the
+// new one, so nothing is read from or written into the old project; folders
+// chosen outside it are kept. Returns the old folder when the project moved.
+std::optional<std::string> placeProject(TPROJECT& p, const std::string& projectFile);
+// What the user is told once when a project is opened away from the folder
+// it was saved in (was: placeProject's answer).
+std::string movedProjectMessage(const std::string& was, const TPROJECT& p);
 
 // True when the path is one of the project's own folders or its file.
 bool ISPDIR(const AppState& st, const std::string& path);

@@ -17,11 +17,7 @@ int deliver(const void*, void* output, unsigned long frameCount, const PaStreamC
   auto* out = static_cast<float*>(output);
   const std::int64_t from = b.frame.load(std::memory_order_relaxed);
   const std::int64_t n = std::clamp<std::int64_t>(b.frames - from, 0, static_cast<std::int64_t>(frameCount));
-  if (b.resampler) {
-    const auto inFrames = static_cast<std::int64_t>(b.samples.size() / b.channels);
-    for (std::int64_t j = 0; j < n; ++j)
-      b.resampler->frame(b.samples.data(), inFrames, from + j, out + static_cast<std::size_t>(j) * b.channels);
-  } else if (n > 0) {
+  if (n > 0) {
     std::memcpy(out, b.samples.data() + static_cast<std::size_t>(from) * b.channels,
                 static_cast<std::size_t>(n) * b.channels * sizeof(float));
   }
@@ -75,16 +71,28 @@ std::string SoundOutput::play(std::vector<float> samples, int channels, double r
   buffer->channels = static_cast<std::size_t>(channels);
   buffer->samples = std::move(samples);
   buffer->frames = static_cast<std::int64_t>(buffer->samples.size() / buffer->channels);
+  // A rate the device refuses is changed here, before the stream starts: the
+  // device's callback then only copies, so a busy machine cannot make it late.
   if (*devRate != rate) {
-    buffer->resampler = std::make_unique<Resampler>(channels, rate, *devRate);
-    buffer->frames = buffer->resampler->outputFrames(buffer->frames);
+    const Resampler resampler(channels, rate, *devRate);
+    const std::int64_t inFrames = buffer->frames;
+    const std::int64_t outFrames = resampler.outputFrames(inFrames);
+    std::vector<float> out(static_cast<std::size_t>(outFrames) * buffer->channels);
+    for (std::int64_t j = 0; j < outFrames; ++j)
+      resampler.frame(buffer->samples.data(), inFrames, j, out.data() + static_cast<std::size_t>(j) * buffer->channels);
+    buffer->samples = std::move(out);
+    buffer->frames = outFrames;
   }
   PaStream* stream = nullptr;
   PaError e =
       Pa_OpenStream(&stream, nullptr, &*p, *devRate, paFramesPerBufferUnspecified, paClipOff, deliver, buffer.get());
   if (e != paNoError) return "The sound output device cannot be opened: " + portAudioErrorText(e);
+  // Silence after the sound, so the device has played all of it before the
+  // stream ends: its stated latency, and a quarter second more for a sound
+  // server that buffers beyond it on a busy machine (closing the stream
+  // discards what the server still holds).
   if (const PaStreamInfo* info = Pa_GetStreamInfo(stream))
-    buffer->tail = static_cast<std::int64_t>(std::ceil(info->outputLatency * *devRate));
+    buffer->tail = static_cast<std::int64_t>(std::ceil((info->outputLatency + 0.25) * *devRate));
   e = Pa_StartStream(stream);
   if (e != paNoError) {
     Pa_CloseStream(stream);

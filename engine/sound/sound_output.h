@@ -55,12 +55,11 @@ class SoundOutput {
 
   // Shared with the device's thread: the sound and how far it has been read.
   struct Buffer {
-    std::vector<float> samples;  // at the sound's rate
+    std::vector<float> samples;  // at the device's rate
     std::size_t channels = 1;
-    std::unique_ptr<Resampler> resampler;  // to the device's rate; null when they are the same
-    std::int64_t frames = 0;               // at the device's rate
-    std::int64_t tail = 0;                 // frames of silence after them, the device's latency
-    std::atomic<std::int64_t> frame{0};    // the next one the device gets
+    std::int64_t frames = 0;             // at the device's rate
+    std::int64_t tail = 0;               // frames of silence after them, the device's latency
+    std::atomic<std::int64_t> frame{0};  // the next one the device gets
   };
 
  private:

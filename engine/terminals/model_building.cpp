@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "audio/wave_access.h"
@@ -192,23 +194,28 @@ bool MINIMIZEMODEL(TMODEL& m, UI& ui) {
 
 bool NORMALIZETIMEM(TMODEL& m, const Geometry& g, UI& ui) {
   if (!CONVERTMODEL(m, g, ui)) return false;
-  TTERMINAL t;
-  MODEL2TERMINAL(m, t);
+  // The whole terminal moves left by SL columns: borders, points and the
+  // matrix behind them keep their places relative to each other, so the
+  // sizes still match the borders and a scan finds the same hits.
   TMH& mh = m.MH;
-  mh.ML = 1;
-  mh.MR = mh.MW + 3;
+  const std::int64_t shift = mh.SL;
   mh.SL = 0;
-  mh.SR = mh.MW + 4;
-  std::int64_t columns = m.CH.SCRX, rows = std::max(m.CH.SCRY, m.CH.BMAX);
-  for (const TPA* list : {&t.PPA, &t.NPA, &t.YPA})
-    for (const TPF& p : *list) {
-      columns = std::max<std::int64_t>(columns, std::int64_t{p.X} + 3);
-      rows = std::max<std::int64_t>(rows, std::int64_t{p.Y} + 1);
-    }
-  m.MA.assign(static_cast<std::size_t>(columns), TSINGLEA(static_cast<std::size_t>(rows), 0.0f));
-  for (const TPA* list : {&t.PPA, &t.NPA, &t.YPA})
-    for (const TPF& p : *list)
-      if (p.X + 2 >= 0 && p.Y >= 0) m.MA[static_cast<std::size_t>(p.X + 2)][static_cast<std::size_t>(p.Y)] = p.Z;
+  mh.SR = static_cast<std::int32_t>(mh.SR - shift);
+  mh.ML = static_cast<std::int32_t>(mh.ML - shift);
+  mh.MR = static_cast<std::int32_t>(mh.MR - shift);
+  recomputeSizes(mh);
+  // Columns are contiguous: one move of the kept cells, zeros where the
+  // matrix has no column to bring in.
+  const std::int64_t columns = static_cast<std::int64_t>(m.MA.size());
+  const std::int64_t rows = static_cast<std::int64_t>(m.MA.rows());
+  const std::int64_t kept = std::max<std::int64_t>(columns - std::abs(shift), 0);
+  float* a = m.MA.data();
+  if (kept > 0) {
+    const std::int64_t from = std::max<std::int64_t>(shift, 0), to = std::max<std::int64_t>(-shift, 0);
+    std::memmove(a + to * rows, a + from * rows, static_cast<std::size_t>(kept * rows) * sizeof(float));
+  }
+  if (shift > 0) std::fill(a + kept * rows, a + columns * rows, 0.0f);
+  if (shift < 0) std::fill(a, a + std::min(-shift, columns) * rows, 0.0f);
   return true;
 }
 

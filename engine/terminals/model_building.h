@@ -55,10 +55,10 @@ bool CLONETERMINALS(AppState& st, const std::vector<std::string>& terminals, con
 // Terminal!" and false.
 bool MINIMIZEMODEL(TMODEL& m, UI& ui);
 // Moves the model to the time origin once it fits the picture g (CONVERTMODEL):
-// ML = 1, MR = MW + 3, SL = 0, SR = MW + 4 (sizes kept), and the matrix is
-// rebuilt from the model's points, each at column X + 2, bin Y, zero
-// elsewhere. The matrix is SCRX by SCRY cells, grown where a point would not
-// fit. False (model unchanged) when CONVERTMODEL refuses.
+// every column moves left by SL, so SL = 0 and M, S, the points and the cells
+// of the matrix keep their places relative to each other (the sizes still
+// match the borders; a scan finds the same hits). Columns brought in at the
+// right are zero. False (model unchanged) when CONVERTMODEL refuses.
 bool NORMALIZETIMEM(TMODEL& m, const Geometry& g, UI& ui);
 // Scales the cells of columns ML .. MR-1 and bins MB .. MT-1 so that the
 // largest value above 0 becomes the scale's data unit (CH2DU), and sets THP

@@ -2,6 +2,7 @@
 
 #include "audio/wave_access.h"
 #include "coords/coords.h"
+#include "core/record_checks.h"
 #include "files/object_files.h"
 #include "spectral/matrix.h"
 #include "state/app_state.h"
@@ -54,7 +55,14 @@ void DERIVETMATFA(AppState& st, TMODEL& m) {
 bool SAVEMODASTIDYNA(AppState& st, const std::string& path, const TMODEL& m) {
   TTERMINAL t;
   MODEL2TERMINAL(m, t);
-  return WRITETERMINAL(st, changeExtension(path, ".trm"), t);
+  const std::string name = changeExtension(path, ".trm");
+  // A model the reader would refuse is not written: no command leaves behind
+  // a terminal it made unreadable, and the file keeps what it held.
+  if (auto problem = terminalProblem(t); !problem.empty()) {
+    st.ui().message(K2S("fwe") + " " + name + ": " + problem);
+    return false;
+  }
+  return WRITETERMINAL(st, name, t);
 }
 
 bool SAVETIDYNACAST(AppState& st, const std::string& path, const TTERMINAL& t) {

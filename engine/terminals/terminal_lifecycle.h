@@ -43,8 +43,9 @@ struct TerminalEditorHooks {
 void DERIVETMATFA(AppState& st, TMODEL& m);
 
 // Converts m into a terminal (MODEL2TERMINAL) and writes it as path with the
-// extension ".trm", relative to the Terminals folder. False when the file was
-// not written (the writer has reported why).
+// extension ".trm", relative to the Terminals folder. A terminal its reader
+// would refuse (sizes that do not match the borders, …) is not written: "File
+// write error! NAME: what". False when the file was not written (reported).
 bool SAVEMODASTIDYNA(AppState& st, const std::string& path, const TMODEL& m);
 // Writes t through its model form, so the stored points are always derived
 // from the stored header.

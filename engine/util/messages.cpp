@@ -16,6 +16,7 @@ constexpr std::pair<std::string_view, std::string_view> kMessages[] = {
     {"ws", "Settings wrong!"},
     {"wf", "Wrong file format!"},
     {"fre", "File read error!"},
+    {"fwe", "File write error!"},
     {"wwf", "Audio IO error!"},
     {"nf", "File cannot be found!"},
     {"ni", "No item selected!"},

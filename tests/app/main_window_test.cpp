@@ -710,6 +710,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(w_->recentProjects().back(), dir_.path() + "/p6.srp");
   }
 
+  // A copy of the project opens on its own folders: the user is told once
+  // that it was moved, and the audio and export folders are the copy's.
+  void aCopiedProjectOpensOnItsOwnFolders() {
+    namespace fs = std::filesystem;
+    const fs::path original = fs::path(srp_).parent_path();
+    const fs::path copy = fs::path(dir_.path().toStdString()) / "copied" / original.filename();
+    fs::create_directories(copy);
+    fs::copy(original, copy, fs::copy_options::recursive);
+    const std::size_t before = ui_.messages.size();
+    QVERIFY(w_->openProject((copy / fs::path(srp_).filename()).string()));
+    QCOMPARE(ui_.messages.size(), before + 1);
+    QVERIFY(ui_.messages.back().rfind("This project was moved from " + original.string() + "/", 0) == 0);
+    const std::string root = copy.string() + "/";
+    QCOMPARE(st_->GPR.WAVEDIR.str(), root + "Waves/");
+    QCOMPARE(st_->GPR.EXPORTDIR.str(), root + "Export/");
+    QCOMPARE(st_->GPR.PRJDIR.str(), root);
+  }
+
   void cleanupTestCase() {
     w_->close();
     w_.reset();

@@ -16,11 +16,14 @@
 #include "coords/coords.h"
 #include "demo/demo_project.h"
 #include "demo_window.h"
+#include "files/object_files.h"
 #include "gui_ui.h"
 #include "main_window.h"
 #include "project/project.h"
+#include "state/job.h"
 #include "terminal_page.h"
 #include "terminals/call_levels.h"
+#include "terminals/scanning.h"
 #include "terminals/terminal_lifecycle.h"
 #include "util/numformat.h"
 #include "view/instances.h"
@@ -416,6 +419,33 @@ class TerminalEditorTest : public QObject {
     QCOMPARE(editor()->modelInspector()->levels(), TerminalLevels::FromTheCall);
     QCOMPARE(st_->GTMA->MH.THP, want.THP);
     CLOSETMA(*st_, editor()->hooks());
+  }
+
+  // "Time 0" moves the open terminal to the time origin and saves it: the
+  // file reads back consistent and a scan finds the hits it found before.
+  void timeZeroKeepsTheTerminalAndItsHits() {
+    const std::string folder = st_->GPR.MODDIR.str() + "Crickets/";
+    std::filesystem::copy_file(folder + "Chirp.trm", folder + "Zero.trm");
+    const std::string wave = st_->GCUE->CH.ROOT.str();
+    JobContext job(*st_);
+    const TISQ before = SCANFILETIL(*st_, job, {"Crickets\\Zero.trm"}, wave);
+    QVERIFY(!before.empty());
+    w_->pages()->setCurrentIndex(1);
+    QVERIFY(editor()->openTerminal("Crickets\\Zero.trm"));
+    QVERIFY(st_->GTMA->MH.SL > 0);
+    QTest::mouseClick(editor()->button("Set Time-Basis to Zero"), Qt::LeftButton);
+    QCOMPARE(st_->GTMA->MH.SL, 0);
+    TTERMINAL back;
+    QVERIFY(READTERMINAL(*st_, "Crickets\\Zero.trm", "FLC", back));
+    QCOMPARE(back.MH.SL, 0);
+    const TISQ after = SCANFILETIL(*st_, job, {"Crickets\\Zero.trm"}, wave);
+    QCOMPARE(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      QCOMPARE(after[i].ICOO.T1, before[i].ICOO.T1);
+      QCOMPARE(after[i].SIM, before[i].SIM);
+    }
+    CLOSETMA(*st_, editor()->hooks());
+    w_->pages()->setCurrentIndex(0);
   }
 
   void cleanupTestCase() {

@@ -165,3 +165,42 @@ TEST(CliScreenScan, PredicatesScanTheGivenVisualization) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE((r.out + r.err).find("Instances Found: "), std::string::npos);
 }
+
+// A copied project works on its own folders: the copy's project file still
+// names the original's audio and export folders, yet a scan and an evaluation
+// of the copy read and write only beside the copy, the user is told why, and
+// not one byte of the original changes.
+TEST(CliMovedProject, ACopyReadsAndWritesOnlyItsOwnFolders) {
+  TempDir tmp;
+  ASSERT_EQ(runStridula(tmp, {"demo", "create", tmp.dir() + "a"}).status, 0);
+  const std::string original = tmp.dir() + "a/Stridula Demo/", copy = tmp.dir() + "b/Stridula Demo/";
+  fs::create_directories(copy);
+  fs::copy(original, copy, fs::copy_options::recursive);
+  std::map<std::string, std::string> before;
+  for (const auto& f : stridula::testing::filesBelow(original))
+    before[f] = stridula::testing::readFileBytes(original + f);
+
+  const std::string srp = copy + "Stridula Demo.srp";
+  CliRun info = runStridula(tmp, {"project", "info", srp});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.err.find("This project was moved from " + original), std::string::npos) << info.err;
+  EXPECT_NE(info.out.find("WAVEDIR: " + copy + "Waves/"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("EXPORTDIR: " + copy + "Export/"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out.find(original), std::string::npos) << info.out;
+
+  CliRun scan = runStridula(tmp, {"batch", "Scan Audio Files (T)", "--project", srp, "--a", "Crickets", "--b",
+                                  "Soundscapes", "--answer", "Directory Name=copied"});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(scan.err.find("This project was moved from"), std::string::npos) << scan.err;
+  CliRun evaluation = runStridula(
+      tmp, {"batch", "Evaluate Terminals", "--project", srp, "--a", "Crickets/Chirp.trm", "--b",
+            "Soundscapes/Meadow Crickets.wav", "--set", "Reference Table=Soundscapes.csv", "--set", "Steps=3"});
+  ASSERT_EQ(evaluation.status, 0) << evaluation.err;
+
+  EXPECT_FALSE(stridula::testing::filesBelow(copy + "Annotations/Terminal-Annotations/copied").empty());
+  EXPECT_TRUE(fs::exists(copy + "Export/Evaluation/Chirp.csv"));
+  std::map<std::string, std::string> after;
+  for (const auto& f : stridula::testing::filesBelow(original))
+    after[f] = stridula::testing::readFileBytes(original + f);
+  EXPECT_TRUE(after == before) << "the original project changed";
+}

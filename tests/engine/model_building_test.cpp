@@ -10,6 +10,7 @@
 #include "batch/all_commands.h"
 #include "call_fixtures.h"
 #include "commands/registry.h"
+#include "core/record_checks.h"
 #include "database/annotation_tables.h"
 #include "files/object_files.h"
 #include "project/project.h"
@@ -18,6 +19,7 @@
 #include "temp_dir.h"
 #include "terminals/model_building.h"
 #include "terminals/scanning.h"
+#include "terminals/terminal_lifecycle.h"
 #include "terminals/terminal_merging.h"
 #include "terminals/terminal_model.h"
 
@@ -218,7 +220,7 @@ TEST(ModelNormalizing, EnergyScalesTheLargestValueToTheDataUnit) {
   EXPECT_EQ(m.MH.THN, 1.0);
 }
 
-TEST(ModelNormalizing, TimeBasisMovesThePointsToColumnTwo) {
+TEST(ModelNormalizing, TimeBasisMovesTheWholeTerminalToColumnZero) {
   ScriptedUI ui;
   Geometry g;
   g.GX = 100;
@@ -234,21 +236,73 @@ TEST(ModelNormalizing, TimeBasisMovesThePointsToColumnTwo) {
   m.MA.assign(100, TSINGLEA(64, 0.0f));
   m.MA[43][15] = 90;  // X 3
   m.MA[47][12] = 30;  // X 7, neutral
+  m.MA[99][1] = 7;    // the last column
   ASSERT_TRUE(NORMALIZETIMEM(m, g, ui));
-  EXPECT_EQ(h.ML, 1);
-  EXPECT_EQ(h.MR, 12);
-  EXPECT_EQ(h.SL, 0);
-  EXPECT_EQ(h.SR, 13);
-  EXPECT_EQ(h.MW, 9);
+  // Everything moved left by SL = 38: the borders agree with the sizes and
+  // each point keeps its X.
+  EXPECT_EQ((std::vector<int>{h.SL, h.ML, h.MR, h.SR}), (std::vector<int>{0, 2, 12, 14}));
+  EXPECT_EQ((std::vector<int>{h.MW, h.SW, h.MB, h.MT, h.SB, h.ST}), (std::vector<int>{9, 13, 10, 20, 9, 21}));
   EXPECT_FLOAT_EQ(m.MA[5][15], 90);
   EXPECT_FLOAT_EQ(m.MA[9][12], 30);
+  EXPECT_FLOAT_EQ(m.MA[61][1], 7);
   EXPECT_FLOAT_EQ(m.MA[43][15], 0);
+  EXPECT_FLOAT_EQ(m.MA[99][1], 0);  // no column to bring in: zero
+  TTERMINAL t;
+  MODEL2TERMINAL(m, t);
+  EXPECT_EQ(terminalProblem(t), "");
+  ASSERT_EQ(t.PPA.size(), 1u);
+  EXPECT_EQ(t.PPA[0].X, 3);
 
   g.GX = 10;  // too narrow for the model: nothing changes
   TMODEL narrow = m;
   narrow.MH.ML = 40;
   EXPECT_FALSE(NORMALIZETIMEM(narrow, g, ui));
   EXPECT_EQ(narrow.MH.ML, 40);
+}
+
+// "Set Time-Basis to Zero" on a stored terminal: the file written back reads
+// again and a scan finds the hits it found before, at the same places; a
+// terminal whose sizes do not match its borders is never written.
+TEST_F(BuildingFixture, TimeBasisKeepsTheTerminalReadableAndItsHits) {
+  stridula::testing::writeCalls(tmp, "P/Waves/calls.wav");
+  TTERMINAL t;
+  MODEL2TERMINAL(stridula::testing::callModel(st.GPR.WAVEDIR.str(), "calls.wav", "call.trm"), t);
+  ASSERT_GT(t.MH.SL, 0);
+  ASSERT_TRUE(WRITETERMINAL(st, "call.trm", t));
+  const TISQ before = SCANFILETIL(st, job, {"call.trm"}, "calls.wav");
+  ASSERT_EQ(before.size(), stridula::testing::kCalls.size());
+
+  SettingsTable s{
+      {"Normalize Energy", "FALSE", {}}, {"Set Time-Basis to Zero", "TRUE", {}}, {"Minimize Terminals", "FALSE", {}}};
+  ASSERT_TRUE(NORMALIZEFLCS(st, {"call.trm"}, s));
+  TTERMINAL back;
+  ASSERT_TRUE(READTERMINAL(st, "call.trm", "FLC", back));
+  EXPECT_EQ(back.MH.SL, 0);
+  EXPECT_EQ(back.MH.ML - back.MH.SL, t.MH.ML - t.MH.SL);
+  EXPECT_EQ(back.MH.SW, t.MH.SW);
+  EXPECT_EQ(back.MH.MW, t.MH.MW);
+  EXPECT_EQ(back.PPA.size(), t.PPA.size());
+  EXPECT_EQ(back.NPA.size(), t.NPA.size());
+  EXPECT_EQ(back.YPA.size(), t.YPA.size());
+  const TISQ after = SCANFILETIL(st, job, {"call.trm"}, "calls.wav");
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after[i].ICOO.T1, before[i].ICOO.T1);
+    EXPECT_EQ(after[i].ICOO.DT, before[i].ICOO.DT);
+    EXPECT_EQ(after[i].ICOO.FTOP, before[i].ICOO.FTOP);
+    EXPECT_EQ(after[i].SIM, before[i].SIM);
+  }
+  for (const auto& message : ui.messages) EXPECT_EQ(message.find("File read error"), std::string::npos) << message;
+
+  const auto bytes = fs::file_size(st.GPR.MODDIR.str() + "call.trm");
+  TMODEL broken;
+  TERMINAL2MODEL(back, broken);
+  broken.MH.SR += 5;  // SW no longer matches
+  EXPECT_FALSE(SAVEMODASTIDYNA(st, "call.trm", broken));
+  EXPECT_EQ(ui.messages.back().rfind("File write error! call.trm: SW", 0), 0u) << ui.messages.back();
+  EXPECT_EQ(fs::file_size(st.GPR.MODDIR.str() + "call.trm"), bytes);
+  ASSERT_TRUE(READTERMINAL(st, "call.trm", "FLC", back));
 }
 
 TEST_F(BuildingFixture, NormalizeCommandWritesTheStepsBackInPlace) {

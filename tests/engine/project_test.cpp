@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "core/record_layout.h"
 #include "files/profiles.h"
@@ -97,6 +98,37 @@ TEST_F(ProjectFixture, ReopenFallsBackToOwnAudioFolderWhenChosenOneVanished) {
   ASSERT_TRUE(OPENPROJECTQ(st, file));
   EXPECT_EQ(st.GPR.WAVEDIR.str(), tmp.dir() + "Survey/Waves/");
   EXPECT_TRUE(fs::is_directory(st.GPR.WAVEDIR.str()));
+}
+
+// A project record saved in one folder and read from another: the audio and
+// export folders chosen inside the old project folder move along, those
+// chosen outside it stay; the old folder is returned only for a real move.
+TEST(ProjectPlacing, FoldersInsideTheOldProjectFollowTheFile) {
+  struct Case {
+    std::string stored, wave, exportDir, file;
+    std::optional<std::string> was;
+    std::string wantWave, wantExport;
+  };
+  const std::vector<Case> cases = {
+      {"/x/P/", "/x/P/Waves/", "/x/P/Export/", "/y/Q/P.srp", "/x/P/", "/y/Q/Waves/", "/y/Q/Export/"},
+      {"/x/P/", "/x/P/audio/site A/", "/data/out/", "/y/P/P.srp", "/x/P/", "/y/P/audio/site A/", "/data/out/"},
+      {"/x/P/", "/x/P2/Waves/", "/x/Export/", "/y/P/P.srp", "/x/P/", "/x/P2/Waves/", "/x/Export/"},
+      {"/x/P/", "/x/P/Waves/", "/x/P/Export/", "/x/P/P.srp", std::nullopt, "/x/P/Waves/", "/x/P/Export/"},
+      {"/x/P/", "/x/P/Waves/", "", "/x/./P/P.srp", std::nullopt, "/x/P/Waves/", ""},
+      {"", "/x/P/Waves/", "", "/y/P/P.srp", std::nullopt, "/x/P/Waves/", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored + " -> " + c.file);
+    TPROJECT p;
+    p.PRJDIR = c.stored;
+    p.WAVEDIR = c.wave;
+    p.EXPORTDIR = c.exportDir;
+    EXPECT_EQ(placeProject(p, c.file), c.was);
+    EXPECT_EQ(p.PRJFILE.str(), fs::path(c.file).lexically_normal().string());
+    EXPECT_EQ(p.PRJDIR.str(), fs::path(c.file).lexically_normal().parent_path().string() + "/");
+    EXPECT_EQ(p.WAVEDIR.str(), c.wantWave);
+    EXPECT_EQ(p.EXPORTDIR.str(), c.wantExport);
+  }
 }
 
 TEST_F(ProjectFixture, RawSettingsSurviveReopenAndBadValuesChangeNothing) {

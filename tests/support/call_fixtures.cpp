@@ -100,12 +100,17 @@ TTERMINAL cut(const TCH& ch, const TSINGLEAA& m, int ml, int mr, int mb, int mt,
   return t;
 }
 
-TTERMINAL callTerminal(const std::string& audioDir, const std::string& wave, const std::string& name) {
+namespace {
+
+// The one-second view around the first call, its matrix, and the call
+// terminal's header cut from it.
+TTERMINAL callTerminalAndView(const std::string& audioDir, const std::string& wave, const std::string& name,
+                              TSINGLEAA& m) {
   const TWH wh = canonicalWaveHeader(1, kSps, 1, 16, 10 * kSps);
   MappedFile audio = MappedFile::openRead(audioDir + wave);
   TCH view = viewOf(wh, 24000, 48000, 1420);
   view.ROOT = wave;
-  TSINGLEAA m, levels;
+  TSINGLEAA levels;
   SpectralContext ctx;
   FGENA(view, false, SpectralSource{&audio, 0.00005}, m, levels, ctx);
   const int callColumn = static_cast<int>((48000 - 24000) / view.SDT);
@@ -113,6 +118,22 @@ TTERMINAL callTerminal(const std::string& audioDir, const std::string& wave, con
   TTERMINAL t = cut(view, m, callColumn - 10, callColumn + 95, bottom, top, 55, 35, name);
   t.MH.PRCTH = 0.08;  // noise alone lies near 0.15: only the calls fall below
   return t;
+}
+
+}  // namespace
+
+TTERMINAL callTerminal(const std::string& audioDir, const std::string& wave, const std::string& name) {
+  TSINGLEAA m;
+  return callTerminalAndView(audioDir, wave, name, m);
+}
+
+TMODEL callModel(const std::string& audioDir, const std::string& wave, const std::string& name) {
+  TMODEL model;
+  const TTERMINAL t = callTerminalAndView(audioDir, wave, name, model.MA);
+  model.NAME = name;
+  model.CH = t.CH;
+  model.MH = t.MH;
+  return model;
 }
 
 bool writeCallTerminal(const TempDir& tmp, AppState& st, const std::string& name) {

@@ -38,6 +38,11 @@ TTERMINAL cut(const TCH& ch, const TSINGLEAA& m, int ml, int mr, int mb, int mt,
 // one-second view, PRCTH 0.08.
 TTERMINAL callTerminal(const std::string& audioDir, const std::string& wave, const std::string& name);
 
+// The call terminal as the terminal editor holds it: its header over the
+// whole view's matrix (the points are those the editor derives from it, the
+// neutral ones included).
+TMODEL callModel(const std::string& audioDir, const std::string& wave, const std::string& name);
+
 // Writes writeCalls' standard file as "calls.wav" below tmp and the call
 // terminal cut from it into the open project's Terminals folder as name.
 bool writeCallTerminal(const TempDir& tmp, AppState& st, const std::string& name = "call.trm");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +59,9 @@ MonitorRecorder::~MonitorRecorder() {
 }
 
 bool MonitorRecorder::start() {
-  pid_ = spawn({"parecord", "--raw", "--format=s32le", "--rate=48000", "--channels=1", "--latency-msec=20",
+  // A generous latency lets the server hold what the recorder has not yet
+  // read on a busy machine instead of dropping it.
+  pid_ = spawn({"parecord", "--raw", "--format=s32le", "--rate=48000", "--channels=1", "--latency-msec=250",
                 "--device=stridula_null.monitor", path_});
   if (pid_ < 0) return false;
   usleep(300 * 1000);  // the stream is connected before anything plays
@@ -67,7 +70,7 @@ bool MonitorRecorder::start() {
 
 std::vector<std::int32_t> MonitorRecorder::stop() {
   if (pid_ > 0) {
-    usleep(300 * 1000);
+    usleep(800 * 1000);  // the last buffers reach the file
     kill(pid_, SIGTERM);
     waitFor(pid_);
     pid_ = -1;
@@ -109,6 +112,72 @@ std::pair<std::size_t, std::size_t> loudSpan(const std::vector<std::int32_t>& sa
       b = i + 1;
     }
   return a < b ? std::pair{a, b} : std::pair<std::size_t, std::size_t>{0, 0};
+}
+
+HeardTone hearTone(const std::vector<std::int32_t>& samples, double rate) {
+  HeardTone heard;
+  const auto [a, b] = loudSpan(samples, 0.3);
+  if (a >= b) return heard;
+  double peak = 0;
+  for (std::size_t i = a; i < b; ++i) peak = std::max(peak, std::fabs(static_cast<double>(samples[i])));
+  const double quiet = 0.05 * peak;
+  const auto shortestGap = static_cast<std::size_t>(rate / 1000);
+  // The stretches of [a, b) between silent runs of at least shortestGap.
+  std::vector<std::pair<std::size_t, std::size_t>> stretches;
+  std::size_t start = a, run = 0;
+  for (std::size_t i = a; i < b; ++i) {
+    if (std::fabs(static_cast<double>(samples[i])) < quiet) {
+      ++run;
+      continue;
+    }
+    if (run >= shortestGap && i - run > start) {
+      stretches.emplace_back(start, i - run);
+      start = i;
+    } else if (run >= shortestGap) {
+      start = i;
+    }
+    run = 0;
+  }
+  stretches.emplace_back(start, b);
+  heard.gaps = static_cast<int>(stretches.size()) - 1;
+  // The tone's first and last twentieth are left out of the frequency (its
+  // edges may ring).
+  const std::size_t margin = (b - a) / 20;
+  // Periods between rising zero crossings inside each stretch. A stretch of
+  // the tone the server dropped leaves a period of the wrong length where
+  // the rest was joined on: such periods (a quarter off the median) are
+  // counted as drops and left out of the frequency.
+  std::vector<std::size_t> periods;
+  std::size_t length = 0;
+  for (auto [from, to] : stretches) {
+    length += to - from;
+    from = std::max(from, a + margin);
+    to = std::min(to, b - margin);
+    std::size_t previous = 0;
+    for (std::size_t i = from + 1; i < to; ++i)
+      if (samples[i - 1] < 0 && samples[i] >= 0) {
+        if (previous != 0) periods.push_back(i - previous);
+        previous = i;
+      }
+  }
+  std::size_t counted = 0, span = 0;
+  if (!periods.empty()) {
+    std::vector<std::size_t> sorted = periods;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double median = static_cast<double>(sorted[sorted.size() / 2]);
+    for (std::size_t p : periods) {
+      if (std::fabs(static_cast<double>(p) - median) > 0.25 * median + 1) {
+        ++heard.drops;
+        continue;
+      }
+      ++counted;
+      span += p;
+    }
+  }
+  heard.hz = span > 0 ? rate * static_cast<double>(counted) / static_cast<double>(span) : 0;
+  heard.seconds = static_cast<double>(length) / rate;
+  heard.spanSeconds = static_cast<double>(b - a) / rate;
+  return heard;
 }
 
 }  // namespace stridula::test

@@ -35,6 +35,20 @@ bool playIntoSink(const std::string& wavPath);
 // the mean period between rising zero crossings (for a clean tone).
 double toneFrequency(const std::vector<std::int32_t>& samples, std::size_t from, std::size_t to, double rate);
 
+// A tone heard on the monitor of a machine that may be busy: the sound
+// server fills a late buffer with silence (an underrun), which delays the rest
+// of the tone, and drops what a late reader did not take, which joins the
+// tone where it was cut. So the tone is taken as the loud stretches between
+// silent gaps: its frequency from the whole periods inside them (the joints
+// left out), its length the stretches' total.
+struct HeardTone {
+  double hz = 0, seconds = 0;
+  double spanSeconds = 0;  // first to last loud sample, silences included
+  int gaps = 0;            // underruns inside the tone (silences of 1 ms or more)
+  int drops = 0;           // joints where part of the tone was dropped
+};
+HeardTone hearTone(const std::vector<std::int32_t>& samples, double rate);
+
 // Index range of the samples louder than `fraction` of the loudest one
 // (first and one past the last); {0, 0} when all are silent.
 std::pair<std::size_t, std::size_t> loudSpan(const std::vector<std::int32_t>& samples, double fraction);
