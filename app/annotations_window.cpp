@@ -122,11 +122,7 @@ AnnotationsWindow::AnnotationsWindow(AppState& st, QWidget* parent)
   number->setNotation(QDoubleValidator::StandardNotation);
   simAbove_->setValidator(number);
   filters->addWidget(makeButton("Apply Filter", "Apply Filter", [this] { applyFilter(); }));
-  filters->addWidget(makeButton("Reset Filter", "Reset Filter", [this] {
-    wavLike_->setText("*");
-    classLike_->setText("*");
-    simAbove_->setText("0");
-  }));
+  filters->addWidget(makeButton("Reset Filter", "Reset Filter", [this] { resetFilter(); }));
   rightLayout->addLayout(filters);
 
   list_ = new QTableView;
@@ -245,6 +241,16 @@ void AnnotationsWindow::applyFilter() {
   f.simAbove = simAbove_->text().toStdString();
   f.firstN = firstN_->text().toStdString();
   if (APPLYFILTER(st_.ui(), table_, f)) changed();
+}
+
+void AnnotationsWindow::resetFilter() {
+  wavLike_->setText("*");
+  classLike_->setText("*");
+  simAbove_->setText("0");
+  // Not CHECKIT: a filter may have removed every row.
+  if (!st_.GPR.OPEN || table_.lines.empty()) return;
+  RESETFILTER(table_);
+  changed();
 }
 
 void AnnotationsWindow::deleteSelectedRows() {

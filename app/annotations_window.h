@@ -84,6 +84,9 @@ class AnnotationsWindow : public QDialog {
   void changed();
   void takeSelection();
   void applyFilter();
+  // The filter fields back to their initial texts ("First n Items:" keeps
+  // its own) and the rows the filters removed back in the list.
+  void resetFilter();
   void deleteSelectedRows();
   void deleteSelectedTables();
   void saveAs();

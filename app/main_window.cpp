@@ -365,7 +365,7 @@ void MainWindow::buildMenus() {
   connect(help->addAction("Stridula Home"), &QAction::triggered, this, [this] { openDocumentation("README"); });
 
   auto* scripts = menuBar()->addMenu("Scripts");
-  addWizardItems(scripts, {{"Tabelle TI", "Create Table TI"}, {"Tabelle PI", "Create Table PI"}});
+  addWizardItems(scripts, {{"Table TI", "Create Table TI"}, {"Table PI", "Create Table PI"}});
 }
 
 bool MainWindow::exportPicture(const QImage& composed, const TCH& ch, const std::string& name) {

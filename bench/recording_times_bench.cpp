@@ -39,9 +39,9 @@ void BM_RecordedTimeOfAYear(benchmark::State& state) {
   const std::int64_t n = INTERVALSPERDAY(msPerN);
   const auto spans = yearOfHours();
   for (auto _ : state) {
-    auto ofDay = MSPERIVTIME(spans, msPerN, n);
+    auto ofDay = MSPERIVTIME(spans, n);
     const TimeScope scope = TIMESCOPE(spans, n);
-    auto ofPeriod = MSPERIVDATETIME(spans, msPerN, n, scope);
+    auto ofPeriod = MSPERIVDATETIME(spans, n, scope);
     benchmark::DoNotOptimize(ofDay.data());
     benchmark::DoNotOptimize(ofPeriod.data());
   }
@@ -54,12 +54,8 @@ void BM_CountEachMillisecondOfAnHour(benchmark::State& state) {
   const std::int64_t msPerN = 60'000, n = INTERVALSPERDAY(msPerN);
   std::vector<std::int64_t> ms(static_cast<std::size_t>(n), 0);
   for (auto _ : state) {
-    const double t1 = 0.5 - msPerN / 86400000.0 / 2;
-    for (std::int64_t m = 0; m < 3'600'000 - 1; ++m) {
-      std::int64_t k = INTERVALNUMBER(t1 + m / 86400000.0, n);
-      if (k >= n) k -= n;
-      ++ms[static_cast<std::size_t>(k)];
-    }
+    const std::int64_t noon = 12 * 3'600'000;
+    for (std::int64_t m = 0; m < 3'600'000; ++m) ++ms[static_cast<std::size_t>(intervalOfMs(noon + m, n))];
     benchmark::DoNotOptimize(ms.data());
   }
 }

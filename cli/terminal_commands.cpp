@@ -1,4 +1,5 @@
 // stridula terminal cut | set | info
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -103,7 +104,8 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
   c->add_option("--name", a->name, "Terminal name relative to the Terminals folder (NAME.trm)")->required();
   c->add_option("--channel", a->channel, "Channel, 1-based");
   c->add_option("--view-t1", a->viewT1, "First frame of the view (default: the view centred on the box)");
-  c->add_option("--view-dt", a->viewDt, "Frames of the view (default: four times the box, at least DFTWW)");
+  c->add_option("--view-dt", a->viewDt,
+                "Frames of the view (default: four times the box, at least DFTWW, at most the recording)");
   addViewOptions(c, a->view, "Picture size WxH (default: the headless screen's)");
   addHeaderEditOptions(c, a->edits);
   c->add_option("--levels", a->levels,
@@ -131,8 +133,17 @@ void addCutCommand(CLI::App* terminal, AppState& st, CliUI& ui, int& status) {
         ch.CCH = *a->channel;
       }
       applyViewOptions(a->view, ch);
-      ch.DT = a->viewDt ? *a->viewDt : std::max<std::int64_t>(4 * a->dt, ch.DFTWW);
-      ch.T1 = a->viewT1 ? *a->viewT1 : std::max<std::int64_t>(a->t1 + a->dt / 2 - ch.DT / 2, 0);
+      const std::int64_t frames = ch.WH.DCSIZE;
+      if (a->t1 + a->dt > frames) {
+        ui.message("The box (frames " + std::to_string(a->t1) + " + " + std::to_string(a->dt) +
+                   ") lies outside the recording (" + std::to_string(frames) + " frames)");
+        return false;
+      }
+      // The default view: four times the box (at least DFTWW) centred on it,
+      // no longer than the recording and moved inside it; the box, inside
+      // the recording, stays inside the view.
+      ch.DT = a->viewDt ? *a->viewDt : std::min(std::max<std::int64_t>(4 * a->dt, ch.DFTWW), frames);
+      ch.T1 = a->viewT1 ? *a->viewT1 : std::clamp<std::int64_t>(a->t1 + a->dt / 2 - ch.DT / 2, 0, frames - ch.DT);
       AUTOCORRECT(ch, st.geometry);
 
       const bool inView =

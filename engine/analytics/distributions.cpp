@@ -176,22 +176,21 @@ std::vector<std::string> timeDistributionLines(bool dateTime, const std::vector<
   return lines;
 }
 
-std::vector<std::int64_t> itemsPerIntervalOfDay(const TMESSET& mes, std::int64_t msPerN, std::int64_t nPerDay) {
+std::vector<std::int64_t> itemsPerIntervalOfDay(const TMESSET& mes, std::int64_t nPerDay) {
   std::vector<std::int64_t> items(static_cast<std::size_t>(nPerDay), 0);
   for (const TMES& m : mes) {
     if (m.T0ABS == 0) continue;
-    const std::int64_t k = intervalOfMs(msOfDay(m.T0ABS), msPerN, nPerDay);
+    const std::int64_t k = intervalOfMs(msOfDay(m.T0ABS), nPerDay);
     if (k >= 0 && k < nPerDay) ++items[static_cast<std::size_t>(k)];
   }
   return items;
 }
 
-std::vector<std::int64_t> itemsPerIntervalOfPeriod(const TMESSET& mes, std::int64_t msPerN, std::int64_t nPerDay,
-                                                   const TimeScope& scope) {
+std::vector<std::int64_t> itemsPerIntervalOfPeriod(const TMESSET& mes, std::int64_t nPerDay, const TimeScope& scope) {
   std::vector<std::int64_t> items(static_cast<std::size_t>(scope.ntotal), 0);
   for (const TMES& m : mes) {
     if (m.T0ABS == 0) continue;
-    const std::int64_t k = intervalOfMs(msOfDay(m.T0ABS), msPerN, nPerDay) + daysBetween(scope.tmin, m.T0ABS) * nPerDay;
+    const std::int64_t k = intervalOfMs(msOfDay(m.T0ABS), nPerDay) + daysBetween(scope.tmin, m.T0ABS) * nPerDay;
     if (k >= 0 && k < scope.ntotal) ++items[static_cast<std::size_t>(k)];
   }
   return items;
@@ -200,15 +199,15 @@ std::vector<std::int64_t> itemsPerIntervalOfPeriod(const TMESSET& mes, std::int6
 bool WRITETDISTRIBMES(const TMESSET& mes, const std::vector<RecordingSpan>& spans, const std::string& folder) {
   constexpr std::int64_t msPerN = 3'600'000;
   const std::int64_t nPerDay = INTERVALSPERDAY(msPerN);
-  const auto dayMs = MSPERIVTIME(spans, msPerN, nPerDay);
-  bool ok = writeTextLines(
-      joinPath(folder, "Time distribution.csv"),
-      timeDistributionLines(false, itemsPerIntervalOfDay(mes, msPerN, nPerDay), dayMs, 0, msPerN, nPerDay));
+  const auto dayMs = MSPERIVTIME(spans, nPerDay);
+  bool ok =
+      writeTextLines(joinPath(folder, "Time distribution.csv"),
+                     timeDistributionLines(false, itemsPerIntervalOfDay(mes, nPerDay), dayMs, 0, msPerN, nPerDay));
   const TimeScope scope = TIMESCOPE(spans, nPerDay);
-  const auto periodMs = MSPERIVDATETIME(spans, msPerN, nPerDay, scope);
+  const auto periodMs = MSPERIVDATETIME(spans, nPerDay, scope);
   ok = writeTextLines(joinPath(folder, "Date time distribution.csv"),
-                      timeDistributionLines(true, itemsPerIntervalOfPeriod(mes, msPerN, nPerDay, scope), periodMs,
-                                            scope.tmin, msPerN, nPerDay)) &&
+                      timeDistributionLines(true, itemsPerIntervalOfPeriod(mes, nPerDay, scope), periodMs, scope.tmin,
+                                            msPerN, nPerDay)) &&
        ok;
   return ok;
 }

@@ -85,9 +85,8 @@ std::vector<std::string> timeDistributionLines(bool dateTime, const std::vector<
                                                std::int64_t nPerDay);
 // Items per interval of the day (entries with T0ABS 0 were not measured and
 // have no time) and of the period of scope.
-std::vector<std::int64_t> itemsPerIntervalOfDay(const TMESSET& mes, std::int64_t msPerN, std::int64_t nPerDay);
-std::vector<std::int64_t> itemsPerIntervalOfPeriod(const TMESSET& mes, std::int64_t msPerN, std::int64_t nPerDay,
-                                                   const TimeScope& scope);
+std::vector<std::int64_t> itemsPerIntervalOfDay(const TMESSET& mes, std::int64_t nPerDay);
+std::vector<std::int64_t> itemsPerIntervalOfPeriod(const TMESSET& mes, std::int64_t nPerDay, const TimeScope& scope);
 // WRITETDISTRIBMES: "Time distribution.csv" and "Date time distribution.csv"
 // with one-hour intervals, the recorded time taken from spans (the audio list).
 bool WRITETDISTRIBMES(const TMESSET& mes, const std::vector<RecordingSpan>& spans, const std::string& folder);

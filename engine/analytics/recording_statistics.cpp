@@ -62,7 +62,7 @@ bool RECORDINGTIMES2CSV(AppState& st, std::int64_t msPerN, const std::vector<std
        ok;
   const std::int64_t nPerDay = INTERVALSPERDAY(msPerN);
   const std::vector<RecordingSpan> spans = recordingSpans(st, waves);
-  const auto dayMs = MSPERIVTIME(spans, msPerN, nPerDay);
+  const auto dayMs = MSPERIVTIME(spans, nPerDay);
   ok = writeTextLines(joinPath(folder, "Recording duration vs time.csv"), "Time,Duration (sec),Duration (ms)", nPerDay,
                       [&](std::int64_t i) {
                         return durationRow(static_cast<double>(i) / static_cast<double>(nPerDay), false,
@@ -70,7 +70,7 @@ bool RECORDINGTIMES2CSV(AppState& st, std::int64_t msPerN, const std::vector<std
                       }) &&
        ok;
   const TimeScope scope = TIMESCOPE(spans, nPerDay);
-  const auto periodMs = MSPERIVDATETIME(spans, msPerN, nPerDay, scope);
+  const auto periodMs = MSPERIVDATETIME(spans, nPerDay, scope);
   ok = writeTextLines(joinPath(folder, "Recording duration vs date time.csv"), "Date Time,Duration (sec),Duration (ms)",
                       scope.ntotal,
                       [&](std::int64_t i) {
@@ -119,7 +119,7 @@ bool DBPERIVDATETIME(AppState& st, const std::vector<std::string>& waves, std::i
       EEE(st.ui(), "ws");
       return false;
     }
-    const std::int64_t n0 = intervalOfMs(msOfDay(span.start), msPerN, out.nPerDay);
+    const std::int64_t n0 = intervalOfMs(msOfDay(span.start), out.nPerDay);
     const std::int64_t windows = std::min<std::int64_t>(nWave, static_cast<std::int64_t>(gtea.size()));
     // A run past midnight is moved back to end in the last interval of the day.
     const std::int64_t n0t = n0 + windows - 1 >= out.nPerDay ? std::max<std::int64_t>(out.nPerDay - windows, 0) : n0;

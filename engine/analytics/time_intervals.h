@@ -6,10 +6,10 @@
 //
 // A millisecond at ms-of-day s (counted from midnight of the recording's
 // start date; beyond a day for a recording that runs past midnight) lies in
-// interval round(nPerDay * (s - msPerN / 2) / 86400000), rounded half to
-// even and computed exactly in integers: the interval that contains it,
-// except that an exact interval start with an odd index belongs to the
-// interval before it.
+// the interval that contains it, floor(nPerDay * s / 86400000), computed
+// exactly in integers: interval i holds the ms-of-day from its start
+// i * 86400000 / nPerDay (the time its row shows) up to the next start, an
+// exact start included, whatever the parity of i.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +24,8 @@ inline constexpr std::int64_t kMsPerDay = 86'400'000;
 
 // INTERVALSPERDAY: 86400000 / msPerN rounded (1440 for 60000); 0 for msPerN <= 0.
 std::int64_t INTERVALSPERDAY(std::int64_t msPerN);
-// INTERVALNUMBER: nPerDay * v rounded half to even (v a fraction of a day,
-// already shifted back by half an interval).
-std::int64_t INTERVALNUMBER(double v, std::int64_t nPerDay);
 // The interval of the millisecond at ms-of-day s (see above).
-std::int64_t intervalOfMs(std::int64_t s, std::int64_t msPerN, std::int64_t nPerDay);
+std::int64_t intervalOfMs(std::int64_t s, std::int64_t nPerDay);
 
 // When a recording ran: its local start and its length in ms.
 struct RecordingSpan {
@@ -56,14 +53,13 @@ TimeScope TIMESCOPE(const std::vector<RecordingSpan>& spans, std::int64_t nPerDa
 // morning (as often as it lasts days). Recordings without a length or a
 // time count nothing. Computed by the overlap of each recording with the intervals, not
 // millisecond by millisecond.
-std::vector<std::int64_t> MSPERIVTIME(const std::vector<RecordingSpan>& spans, std::int64_t msPerN,
-                                      std::int64_t nPerDay);
+std::vector<std::int64_t> MSPERIVTIME(const std::vector<RecordingSpan>& spans, std::int64_t nPerDay);
 // MSPERIVDATETIME: the same over the ntotal intervals of the period from
 // TIMESCOPE; an interval is the day offset of the recording's start date
 // from tmin's date times nPerDay plus the interval of its ms-of-day.
 // Milliseconds that would land outside the period are not counted.
-std::vector<std::int64_t> MSPERIVDATETIME(const std::vector<RecordingSpan>& spans, std::int64_t msPerN,
-                                          std::int64_t nPerDay, const TimeScope& scope);
+std::vector<std::int64_t> MSPERIVDATETIME(const std::vector<RecordingSpan>& spans, std::int64_t nPerDay,
+                                          const TimeScope& scope);
 
 // The first row of the date-time tables is midnight of tmin's date; row i
 // starts at that date + i / nPerDay.

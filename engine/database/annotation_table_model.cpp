@@ -55,6 +55,8 @@ void INITDB(AnnotationTable& table) {
   table.lines.clear();
   table.columns.clear();
   table.rows.clear();
+  table.filteredOut.clear();
+  table.sorted = false;
 }
 
 std::string countText(const AnnotationTable& table) { return "Count = " + std::to_string(table.rows.size()); }
@@ -213,12 +215,12 @@ bool SORTSRLV(UI& ui, AnnotationTable& table, int column, bool descending) {
 }
 
 bool SRLVCOLUMNCLICK(UI& ui, AnnotationTable& table, int column) {
-  if (column == table.sortColumn)
-    table.sortDescending = !table.sortDescending;
-  else
-    table.sortDescending = false;
+  const bool descending = column == table.sortColumn ? !table.sortDescending : false;
+  if (!SORTSRLV(ui, table, column, descending)) return false;
   table.sortColumn = column;
-  return SORTSRLV(ui, table, table.sortColumn, table.sortDescending);
+  table.sortDescending = descending;
+  table.sorted = true;
+  return true;
 }
 
 void DELSELECTEDRECS(AnnotationTable& table) {
@@ -267,9 +269,27 @@ bool APPLYFILTER(UI& ui, AnnotationTable& table, const AnnotationFilter& filter)
     ui.error(e.what());
     return false;
   }
-  for (std::size_t i = 0; i < table.rows.size(); ++i) table.rows[i].selected = !keep[i];
-  DELSELECTEDRECS(table);
+  std::vector<AnnotationRow> kept;
+  kept.reserve(table.rows.size());
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    table.rows[i].selected = false;
+    (keep[i] ? kept : table.filteredOut).push_back(std::move(table.rows[i]));
+  }
+  table.rows = std::move(kept);
   return true;
+}
+
+void RESETFILTER(AnnotationTable& table) {
+  if (table.filteredOut.empty()) return;
+  for (AnnotationRow& r : table.filteredOut) table.rows.push_back(std::move(r));
+  table.filteredOut.clear();
+  for (AnnotationRow& r : table.rows) r.selected = false;
+  // The captions are line numbers: file order first, then the header
+  // click's sort over it; when a returning row's field cannot be read as a
+  // number for it, file order.
+  NullUI quiet;
+  SORTSRLV(quiet, table, 0, false);
+  if (table.sorted) SORTSRLV(quiet, table, table.sortColumn, table.sortDescending);
 }
 
 }  // namespace stridula

@@ -28,8 +28,14 @@ struct AnnotationTable {
   std::vector<std::string> lines;    // SRLIST: the lines as read, header first
   std::vector<std::string> columns;  // "Nr." then the header fields
   std::vector<AnnotationRow> rows;   // in the list's current order
-  int sortColumn = 0;                // RSORTCOLUMN
-  bool sortDescending = false;       // RSORTDESCENDING
+  // Rows the filters removed from the list, kept until the filter is reset
+  // or another table is opened; neither shown, sorted, deleted nor saved.
+  std::vector<AnnotationRow> filteredOut;
+  int sortColumn = 0;           // RSORTCOLUMN
+  bool sortDescending = false;  // RSORTDESCENDING
+  // The rows stand in the order of the last header click (sortColumn,
+  // sortDescending); false: in file order, as opened.
+  bool sorted = false;
 };
 
 // Filter bar texts; the initial texts are the window's.
@@ -40,7 +46,8 @@ struct AnnotationFilter {
   std::string firstN = "*";     // "First n Items:"
 };
 
-// Empties the table: no path, lines, columns or rows; the sort is kept.
+// Empties the table: no path, lines, columns or rows (filtered out ones
+// included), rows in file order; the sort column and direction are kept.
 void INITDB(AnnotationTable& table);
 // "Count = " + number of rows.
 std::string countText(const AnnotationTable& table);
@@ -89,7 +96,8 @@ int SRLVCOMPARE(const AnnotationRow& a, const AnnotationRow& b, int column, bool
 // false.
 bool SORTSRLV(UI& ui, AnnotationTable& table, int column, bool descending);
 // A click on a column header: the current sort column flips the direction,
-// another column becomes the sort column ascending; then SORTSRLV.
+// another column becomes the sort column ascending; then SORTSRLV. When the
+// sort cannot be made, the sort column and direction stay as they were.
 bool SRLVCOLUMNCLICK(UI& ui, AnnotationTable& table, int column);
 
 // Removes the selected rows.
@@ -102,6 +110,14 @@ void DELSELECTEDRECS(AnnotationTable& table);
 // than simAbove (an empty text passes); and, when firstN is not "*", i is below
 // firstN. The selection ends empty. A Similarity, simAbove or firstN that is
 // not a number, or a pattern with too many '*': message, rows unchanged, false.
+// The removed rows are kept in filteredOut.
 bool APPLYFILTER(UI& ui, AnnotationTable& table, const AnnotationFilter& filter);
+
+// "Reset Filter": the rows the filters removed return to the list (rows
+// deleted by hand stay deleted). The list is then in file order, sorted
+// again (stable) by the last header click when the list was sorted by one
+// (in file order when a returning row's field is not a number for that
+// sort). The selection ends empty.
+void RESETFILTER(AnnotationTable& table);
 
 }  // namespace stridula

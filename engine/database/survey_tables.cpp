@@ -24,11 +24,14 @@ constexpr std::int64_t kRisk = 3;
 constexpr std::int64_t kHighRisk = 5;
 constexpr std::int64_t kVeryHighRisk = 10;
 
-// Block of a first frame: t1 / blockLength rounded half to even, clamped to
-// 0 .. last. A block length of 0 (a recording without frames) gives block 0.
-std::int64_t blockOf(std::int64_t t1, double blockLength, std::int64_t last) {
-  if (blockLength <= 0) return 0;
-  return std::clamp<std::int64_t>(roundEven(static_cast<double>(t1) / blockLength), 0, last);
+// The block of `blocksPerLength` blocks per `length` frames that contains
+// the frame t1: floor(t1 * blocksPerLength / length), exact in integers,
+// clamped to 0 .. last. A recording without frames gives block 0.
+std::int64_t blockOf(std::int64_t t1, std::int64_t blocksPerLength, std::int64_t length, std::int64_t last) {
+  if (length <= 0) return 0;
+  __extension__ typedef __int128 Wide;
+  const Wide product = static_cast<Wide>(std::max<std::int64_t>(t1, 0)) * blocksPerLength;
+  return static_cast<std::int64_t>(std::min<Wide>(product / length, last));
 }
 
 std::string blockCounts(const std::vector<std::int64_t>& counts, std::size_t shown) {
@@ -135,12 +138,11 @@ std::optional<std::string> GETRESSTRTI(AppState& st, UI& ui, const AnnotationTab
   if (!wh) return std::nullopt;
 
   const std::int64_t minutes = std::max<std::int64_t>(1, roundEven(static_cast<double>(wh->DCSIZE) / wh->SPS / 60.0));
-  const double blockLength = static_cast<double>(wh->DCSIZE) / static_cast<double>(minutes);
-  std::vector<std::int64_t> counts(static_cast<std::size_t>(minutes) + 1, 0);
+  std::vector<std::int64_t> counts(static_cast<std::size_t>(minutes), 0);
   std::int64_t k = 0;
   for (const TTINST& t : tisr) {
     if (t.TRMNAME != kSurveyTerminal || t.SIM < kInsectSoundSimilarity) continue;
-    ++counts[static_cast<std::size_t>(blockOf(t.ICOO.T1, blockLength, minutes))];
+    ++counts[static_cast<std::size_t>(blockOf(t.ICOO.T1, minutes, wh->DCSIZE, minutes - 1))];
     ++k;
   }
   return "D" + first.WAVE + ",1," + infestationClass(k) + "," + std::to_string(k) +
@@ -148,11 +150,11 @@ std::optional<std::string> GETRESSTRTI(AppState& st, UI& ui, const AnnotationTab
 }
 
 std::string GETBLKSPI(const TPISET& pisr, std::int64_t dcsize) {
-  const double blockLength = static_cast<double>(dcsize) / (kPredicateSurveyBlocks - 1);
   std::vector<std::int64_t> counts(kPredicateSurveyBlocks, 0);
   for (const TPINST& p : pisr)
     if (p.PRDNAME == kSurveyPredicate)
-      ++counts[static_cast<std::size_t>(blockOf(p.ICOO.T1, blockLength, kPredicateSurveyBlocks - 1))];
+      ++counts[static_cast<std::size_t>(
+          blockOf(p.ICOO.T1, kPredicateSurveyBlocks, dcsize, kPredicateSurveyBlocks - 1))];
   return blockCounts(counts, counts.size());
 }
 

@@ -7,9 +7,11 @@
 // A survey scan marks what it found with the classifier "scanned.trm" (or
 // "scanned.prd"); only those rows are counted. Every table describes one
 // recording: the wave of its first instance, whose length (from its header,
-// in sample frames) divides the recording into blocks. A block index is the
-// instance's first frame T1 divided by the block length, rounded half to
-// even, then clamped.
+// in sample frames) divides the recording into blocks. An instance counts in
+// the block that contains its first frame T1: block i holds the frames from
+// i * block length up to the next block's first frame (an exact integer
+// division, rounded down); an instance at or past the recording's end counts
+// in the last block.
 //
 // The summary files are 8-bit text with CR LF after every line, like the
 // annotation tables.
@@ -29,13 +31,13 @@ class UI;
 struct AnnotationTable;
 
 // The first line of every summary file.
-inline constexpr const char* kSurveyFirstLine = "Quorvane";
+inline constexpr const char* kSurveyFirstLine = "Stridula";
 // Classifiers of the rows a survey scan writes.
 inline constexpr const char* kSurveyTerminal = "scanned.trm";
 inline constexpr const char* kSurveyPredicate = "scanned.prd";
 // A "scanned.trm" row with a similarity of at least this counts as an insect sound.
 inline constexpr double kInsectSoundSimilarity = 0.62;
-// Blocks of a predicate summary (GETBLKSPI): 30 blocks of DCSIZE / 29 frames.
+// Blocks of a predicate summary (GETBLKSPI): 30 equal blocks over the recording.
 inline constexpr int kPredicateSurveyBlocks = 30;
 
 // "File,Channel,Infestation,Insect Sounds,Minute 1,...,Minute 10,Remarks"
@@ -51,19 +53,18 @@ std::string infestationClass(std::int64_t k);
 // With the first instance's wave: M = its length in minutes rounded half to
 // even, but at least 1 (a recording shorter than half a minute is one block,
 // not a division by zero); block length DCSIZE / M frames. Each "scanned.trm"
-// instance with SIM >= 0.62 counts in its block (clamped to 0 .. M) and in
-// the total K. The line is "D" + WAVE + ",1," + class + "," + K, then ","
-// and the count of each block 0 .. M - 1; block M (an instance within the
-// last half block, or beyond the end) counts in K only.
+// instance with SIM >= 0.62 counts in its block 0 .. M - 1 and in the total
+// K, so the blocks add up to K. The line is "D" + WAVE + ",1," + class + ","
+// + K, then "," and the count of each block 0 .. M - 1.
 // nullopt when the table has no terminal instances, its first row is not
 // one, a row cannot be read, or the wave's header cannot be read; each is
 // reported through `ui` with the table's path.
 std::optional<std::string> GETRESSTRTI(AppState& st, UI& ui, const AnnotationTable& table);
 
-// The blocks of a predicate line: 30 blocks of DCSIZE / 29 frames over the
-// first instance's wave; each "scanned.prd" instance counts in block ICOO.T1 /
-// block length (clamped to 0 .. 29). "," + count for each block. A recording
-// without frames puts every instance into block 0.
+// The blocks of a predicate line: 30 equal blocks of DCSIZE / 30 frames over
+// the first instance's wave; each "scanned.prd" instance counts in the block
+// that contains ICOO.T1. "," + count for each block. A recording without
+// frames puts every instance into block 0.
 std::string GETBLKSPI(const TPISET& pisr, std::int64_t dcsize);
 
 // The survey line of a table of predicate instances (EXTRACTPISR of its

@@ -1,6 +1,9 @@
 #include "predicates/predicate_building.h"
 
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "audio/wave_header.h"
 #include "commands/profile_rows.h"
@@ -39,6 +42,40 @@ std::string extractedPredicateName(const TPINST& pi) {
          rightAligned(pi.ICOO.T1, 8) + ".prd";
 }
 
+namespace {
+
+// Why rows of a table gave no predicate: their predicate names, in first-seen
+// order, with the number of rows naming each.
+class UnreadPredicates {
+ public:
+  void add(const std::string& name) {
+    for (auto& [n, count] : names_)
+      if (n == name) {
+        ++count;
+        return;
+      }
+    names_.emplace_back(name, 1);
+  }
+  bool empty() const { return names_.empty(); }
+  std::string reasons() const {
+    std::string text;
+    for (const auto& [name, count] : names_) {
+      if (!text.empty()) text += "; ";
+      text += std::to_string(count) + (count == 1 ? " row names " : " rows name ") + "\"" + name + "\"";
+      text += name == kVirtualPredicate
+                  ? ", a sequence found by the Terminal-Annotations Sequencer, which has no predicate file (the "
+                    "sequencer writes the predicates of its sequences with \"Create Predicates\")"
+                  : ", a predicate that cannot be read";
+    }
+    return text;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::size_t>> names_;
+};
+
+}  // namespace
+
 bool EXTRACTPREDICATES(AppState& st, const std::vector<std::string>& tables) {
   if (tables.empty()) return false;
   st.TISR.clear();
@@ -51,12 +88,21 @@ bool EXTRACTPREDICATES(AppState& st, const std::vector<std::string>& tables) {
     // rows to extract (none, or only those of scans without a stored predicate).
     if (EXTRACTPISRBYNAME(st, table, st.PISR)) {
       std::size_t tried = 0, written = 0;
+      UnreadPredicates unread;
       for (const TPINST& pi : st.PISR) {
         if (pi.PRDNAME == kScannedPredicate) continue;
         ++tried;
-        const auto p = PI2PREDICATE(st, pi);
-        if (p && WRITEPREDICATE(st, folder + extractedPredicateName(pi), *p)) ++written;
+        const auto p = pi.PRDNAME == kVirtualPredicate ? std::nullopt : PI2PREDICATE(st, pi);
+        if (!p)
+          unread.add(pi.PRDNAME);
+        else if (WRITEPREDICATE(st, folder + extractedPredicateName(pi), *p))
+          ++written;
       }
+      if (!unread.empty())
+        st.ui().message((written == 0 ? "Nothing extracted from " + table
+                                      : std::to_string(written) + " of " + std::to_string(tried) +
+                                            " predicates extracted from " + table) +
+                        ": " + unread.reasons() + ".");
       if (tried == 0 || written > 0) ++processed;
     }
     st.PISR.clear();

@@ -35,8 +35,12 @@ std::string extractedPredicateName(const TPINST& pi);
 // "Extract Predicates": for every instance of every table, in order, the
 // instance's predicate made from its own constituents (PI2PREDICATE) written
 // as output folder + extractedPredicateName; instances of "scanned.prd" and of
-// unreadable predicates write nothing. Empties TISR at the start. False
-// without tables, on Cancel or a refused folder name.
+// unreadable predicates write nothing. A table with rows whose predicate
+// cannot be read is reported once, with each such name and its row count
+// ("virtual.prd", the sequencer's sequences, named as such); a table of only
+// such rows counts as not processed. Empties TISR at the start. False
+// without tables, on Cancel or a refused folder name, or when no table was
+// processed.
 bool EXTRACTPREDICATES(AppState& st, const std::vector<std::string>& tables);
 
 // "Extract Merged Predicates": every listed predicate whose file and

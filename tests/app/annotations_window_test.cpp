@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
@@ -23,6 +24,7 @@
 #include "util/text_file.h"
 #include "view/instances.h"
 #include "visualization_page.h"
+#include "wizard.h"
 
 using namespace stridula;
 
@@ -83,10 +85,24 @@ class AnnotationsWindowTest : public QObject {
     QVERIFY(window()->isVisible());
     QVERIFY(window()->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(window()->windowTitle(), QString("Annotations Database"));
-    // the survey summaries are offered in the Scripts menu
-    QVERIFY(w_->action("Scripts/Tabelle TI") && w_->action("Scripts/Tabelle TI")->isEnabled());
+    // the survey summaries are offered in the Scripts menu under English
+    // captions and open the wizards of their commands
     for (QAction* menu : w_->menuBar()->actions())
-      if (menu->text() == "Scripts") QVERIFY(menu->isVisible());
+      if (menu->text() == "Scripts") {
+        QVERIFY(menu->isVisible());
+        QStringList captions;
+        for (QAction* item : menu->menu()->actions()) captions << item->text();
+        QCOMPARE(captions, (QStringList{"Table TI", "Table PI"}));
+      }
+    for (const char* kind : {"TI", "PI"}) {
+      QAction* item = w_->action(QString("Scripts/Table %1").arg(kind));
+      QVERIFY(item && item->isEnabled());
+      item->trigger();
+      QVERIFY(w_->wizard()->isVisible());
+      QVERIFY2(w_->wizard()->pageCaption().startsWith(QString("Create Table %1: ").arg(kind)),
+               qPrintable(w_->wizard()->pageCaption()));
+      w_->wizard()->close();
+    }
 
     openFromTree("Terminal-Annotations/Soundscapes.csv");
     const auto lines = readTextLines(st_->GPR.TISRDIR.str() + "Soundscapes.csv");
@@ -177,6 +193,42 @@ class AnnotationsWindowTest : public QObject {
     QCOMPARE(ui_.questions.back(), std::string("Delete selected item? (1 file)"));
     QVERIFY(!std::filesystem::exists(annotations + "Checked/Best.csv"));
     QCOMPARE(window()->countLabel()->text(), QString("Count = 0"));
+  }
+
+  void resetFilterBringsTheFilteredRowsBack() {
+    openFromTree("Terminal-Annotations/Soundscapes.csv");
+    const std::size_t all = table().rows.size();
+    QVERIFY(all > 6);
+    setField("Wavefile like:", "Soundscapes");
+    setField("Distance above:", "0");
+    setField("First n Items:", "5");
+    QTest::mouseClick(window()->button("Apply Filter"), Qt::LeftButton);
+    QCOMPARE(table().rows.size(), std::size_t{5});
+    clickRow(0);
+    const std::string deleted = table().rows[0].caption;
+    QTest::mouseClick(window()->button("Delete Selected Items"), Qt::LeftButton);
+    QCOMPARE(table().rows.size(), std::size_t{4});
+
+    // every row but the deleted one is back, in file order, and counted;
+    // "First n Items:" keeps its text
+    QTest::mouseClick(window()->button("Reset Filter"), Qt::LeftButton);
+    QCOMPARE(window()->filterField("Wavefile like:")->text(), QString("*"));
+    QCOMPARE(window()->filterField("Distance above:")->text(), QString("0"));
+    QCOMPARE(window()->filterField("First n Items:")->text(), QString("5"));
+    QCOMPARE(table().rows.size(), all - 1);
+    QCOMPARE(window()->list()->model()->rowCount(), static_cast<int>(all - 1));
+    QCOMPARE(window()->countLabel()->text(), QString("Count = %1").arg(all - 1));
+    for (std::size_t i = 1; i < table().rows.size(); ++i)
+      QVERIFY(std::stoi(table().rows[i - 1].caption) < std::stoi(table().rows[i].caption));
+    for (const auto& r : table().rows) QVERIFY(r.caption != deleted);
+
+    // a filter that leaves no row is reset too
+    setField("First n Items:", "*");
+    setField("Wavefile like:", "no such recording");
+    QTest::mouseClick(window()->button("Apply Filter"), Qt::LeftButton);
+    QCOMPARE(window()->countLabel()->text(), QString("Count = 0"));
+    QTest::mouseClick(window()->button("Reset Filter"), Qt::LeftButton);
+    QCOMPARE(window()->countLabel()->text(), QString("Count = %1").arg(all - 1));
   }
 
   void cleanupTestCase() {

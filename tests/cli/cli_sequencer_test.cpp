@@ -93,6 +93,17 @@ TEST(CliSequencer, RunsOfCallsBecomePredicatesThatFindTheRunsAgain) {
     EXPECT_NEAR(rows[0].ICOO.T1, frames(start), frames(0.03)) << table;
   }
 
+  // The sequencer's tables name no predicate file: extracting predicates
+  // from them writes nothing, fails and says why.
+  CliRun extract = batch({"Extract Predicates", "--a", "Runs", "--answer", "Directory Name=Extracted"});
+  EXPECT_EQ(extract.status, 1);
+  for (const char* table : {"Runs\\a.csv", "Runs\\b.csv"})
+    EXPECT_NE(extract.err.find(std::string("Nothing extracted from ") + table +
+                               ": 1 row names \"virtual.prd\", a sequence found by the Terminal-Annotations Sequencer"),
+              std::string::npos)
+        << extract.err;
+  EXPECT_TRUE(filesBelow(st.GPR.PREDDIR.str() + "Extracted").empty());
+
   // The predicate induced from a finds the run in a and in b, nothing in c.
   CliRun find = batch({"Scan Audio Files (P)", "--a", predA, "--b", "site", "--answer", "Directory Name=Found"});
   ASSERT_EQ(find.status, 0) << find.err;

@@ -23,7 +23,8 @@ TEST(CliSurvey, CreateTableTISummarisesTheSelectedTables) {
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string srp = made.out.substr(0, made.out.find('\n'));
   const std::string project = tmp.dir() + "P/";
-  // Two minutes at 100 frames per second: two blocks of 6000 frames.
+  // Two minutes at 100 frames per second: two blocks of 6000 frames; a
+  // sound in the last half minute counts in the second.
   ASSERT_TRUE(
       stridula::testing::writeWave(project + "Waves/silence_100Hz_2min.wav", 100, 16, 1, {stridula::TLONGINTA(12000)}));
   const std::string terminals = project + "Annotations/Terminal-Annotations/";
@@ -39,11 +40,11 @@ TEST(CliSurvey, CreateTableTISummarisesTheSelectedTables) {
                                 "--answer", "Directory Name=Table TI.csv"});
   ASSERT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(readFileBytes(project + "Export/Survey/Table TI.csv"),
-            "Quorvane\r\n\r\n"
+            "Stridula\r\n\r\n"
             "File,Channel,Infestation,Insect Sounds,Minute 1,Minute 2,Minute 3,Minute 4,Minute 5,Minute 6,Minute 7,"
             "Minute 8,Minute 9,Minute 10,Remarks\r\n"
             "Dsilence_100Hz_2min.wav,1,Low Risk,2,1,1\r\n"
-            "Dsilence_100Hz_2min.wav,1,,1,0,0\r\n");
+            "Dsilence_100Hz_2min.wav,1,,1,0,1\r\n");  // 11000: the last half minute
 
   // A name leaving the Survey folder is refused; only unusable tables fail the run.
   CliRun outside = runStridula(tmp, {"batch", "Create Table TI", "--project", srp, "--a", "Terminal-Annotations",

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "audio/wave_access.h"
+#include "audio_fixtures.h"
 #include "cli_runner.h"
 #include "core/le.h"
 
@@ -149,6 +150,30 @@ TEST_F(CliTerminal, CutWritesATerminalOfTheBox) {
   EXPECT_EQ(set.err.find("No positive points"), std::string::npos);
 }
 
+// A box of 3 s in a recording of 5 s at 24 kHz: four box lengths would be
+// 12 s, so the default view is the whole recording, and the box inside it
+// is cut.
+TEST_F(CliTerminal, TheDefaultViewOfALongBoxIsTheRecording) {
+  const int sps = 24000;
+  stridula::TLONGINTA samples = stridula::testing::tones(5 * sps, sps, {{500, 2000.0 * 65536}});
+  const stridula::TLONGINTA call = stridula::testing::tones(3 * sps, sps, {{3000, 16000.0 * 65536}});
+  for (std::size_t i = 0; i < call.size(); ++i) samples[36000 + i] += call[i];
+  ASSERT_TRUE(stridula::testing::writeWave(tmp.dir() + "P/Waves/tone_3k_24000_5s.wav", sps, 16, 1, {samples}));
+  CliRun r =
+      runStridula(tmp, {"terminal", "cut", "--project", srp, "--audio", "tone_3k_24000_5s.wav", "--t1", "36000", "--dt",
+                        "72000", "--ftop", "4000", "--df", "2000", "--name", "long.trm", "--screen", "800x400"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  CliRun info = runStridula(tmp, {"terminal", "info", "long.trm", "--project", srp});
+  ASSERT_EQ(info.status, 0) << info.err;
+  auto f = fields(info.out);
+  EXPECT_EQ(f["T1"], "0");
+  EXPECT_EQ(f["DT"], "120000");
+  // The box's columns: round(36000 * 800 / 120000) = 240 .. round(108000 * 800 / 120000) = 720.
+  EXPECT_EQ(f["ML"], "240");
+  EXPECT_EQ(f["MR"], "720");
+  EXPECT_GT(std::stoi(f["PP"]), 0);
+}
+
 TEST_F(CliTerminal, RefusesBoxesOutsideTheViewAndBadFields) {
   CliRun outside = cut("x.trm", {"--view-t1", "100000", "--view-dt", "44100"});
   EXPECT_EQ(outside.status, 1);
@@ -163,7 +188,8 @@ TEST_F(CliTerminal, RefusesBoxesOutsideTheViewAndBadFields) {
       runStridula(tmp, {"terminal", "cut", "--project", srp, "--audio", "short.wav", "--t1", "0", "--dt", "4410",
                         "--ftop", "10500", "--df", "4000", "--name", "short.trm", "--screen", "800x400"});
   EXPECT_EQ(tooShort.status, 1);
-  EXPECT_NE(tooShort.err.find("Audio IO error!"), std::string::npos) << tooShort.err;
+  EXPECT_NE(tooShort.err.find("The box (frames 0 + 4410) lies outside the recording (1000 frames)"), std::string::npos)
+      << tooShort.err;
   EXPECT_FALSE(std::filesystem::exists(tmp.dir() + "P/Terminals/short.trm"));
 
   EXPECT_EQ(cut("z.trm", {"--set", "ML=3"}).status, 2);

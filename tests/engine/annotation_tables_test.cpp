@@ -535,6 +535,11 @@ TEST(AnnotationList, ColumnClicksSortAndFlip) {
   EXPECT_FALSE(SORTSRLV(ui, table, 4, true));
   EXPECT_EQ(captions(table), before);
   EXPECT_EQ(ui.messages.size(), 1u);
+  // A click that cannot sort keeps the sort it had.
+  EXPECT_FALSE(SRLVCOLUMNCLICK(ui, table, 4));
+  EXPECT_EQ(table.sortColumn, 0);
+  EXPECT_FALSE(table.sortDescending);
+  EXPECT_EQ(captions(table), before);
 }
 
 TEST(AnnotationList, FilterKeepsPassingRows) {
@@ -573,6 +578,57 @@ TEST(AnnotationList, FilterKeepsPassingRows) {
   ASSERT_TRUE(SORTSRLV(ui, table, 4, true));
   ASSERT_TRUE(APPLYFILTER(ui, table, {"*", "*", "0", "5"}));
   EXPECT_EQ(captions(table), (std::vector<std::string>{"3", "7", "6", "4", "5"}));
+}
+
+TEST(AnnotationList, ResetFilterBringsTheFilteredRowsBack) {
+  const std::vector<std::vector<std::string>> rows{
+      {"a.wav", "1", "chirp.trm", "0.2", "0", "0"}, {"b.wav", "1", "chirp.trm", "0.21", "0", "0"},
+      {"c.wav", "1", "buzz.trm", "0.9", "0", "0"},  {"d.wav", "1", "buzz.trm", "0.5", "0", "0"},
+      {"e.wav", "1", "chirp.trm", "0.3", "0", "0"}, {"f.wav", "1", "chirp.trm", "0.7", "0", "0"},
+      {"g.wav", "1", "chirp.trm", "0.8", "0", "0"}};
+  ScriptedUI ui;
+
+  // Two filters one after the other and a row deleted by hand: the reset
+  // brings back what both filters removed, in file order; the deleted row
+  // stays deleted.
+  AnnotationTable table = listOf(rows);
+  ASSERT_TRUE(APPLYFILTER(ui, table, {"*", "chirp", "0", "*"}));
+  ASSERT_TRUE(APPLYFILTER(ui, table, {"*", "*", "0.25", "*"}));
+  ASSERT_EQ(captions(table), (std::vector<std::string>{"5", "6", "7"}));
+  table.rows[1].selected = true;
+  DELSELECTEDRECS(table);
+  table.rows[0].selected = true;
+  RESETFILTER(table);
+  EXPECT_EQ(captions(table), (std::vector<std::string>{"1", "2", "3", "4", "5", "7"}));
+  EXPECT_EQ(countText(table), "Count = 6");
+  for (const auto& r : table.rows) EXPECT_FALSE(r.selected);
+  RESETFILTER(table);  // nothing filtered: nothing changes
+  EXPECT_EQ(captions(table), (std::vector<std::string>{"1", "2", "3", "4", "5", "7"}));
+
+  // A list sorted descending by Similarity comes back in that order.
+  AnnotationTable sorted = listOf(rows);
+  ASSERT_TRUE(SRLVCOLUMNCLICK(ui, sorted, 4));
+  ASSERT_TRUE(SRLVCOLUMNCLICK(ui, sorted, 4));
+  ASSERT_TRUE(APPLYFILTER(ui, sorted, {"*", "*", "0", "2"}));
+  ASSERT_EQ(captions(sorted), (std::vector<std::string>{"3", "7"}));
+  RESETFILTER(sorted);
+  EXPECT_EQ(captions(sorted), (std::vector<std::string>{"3", "7", "6", "4", "5", "2", "1"}));
+
+  // The next table opens in file order (the sort column is kept for the
+  // next click), and so its rows come back; closing it forgets its filtered
+  // rows.
+  INITDB(sorted);
+  EXPECT_EQ(sorted.sortColumn, 4);
+  sorted.rows = listOf(rows).rows;
+  ASSERT_TRUE(APPLYFILTER(ui, sorted, {"nothing", "*", "0", "*"}));
+  EXPECT_TRUE(sorted.rows.empty());
+  RESETFILTER(sorted);
+  EXPECT_EQ(captions(sorted), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+  ASSERT_TRUE(APPLYFILTER(ui, sorted, {"nothing", "*", "0", "*"}));
+  INITDB(sorted);
+  RESETFILTER(sorted);
+  EXPECT_TRUE(sorted.rows.empty());
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(AnnotationList, FilterErrorsLeaveTheListAlone) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -36,38 +37,66 @@ DateTime at(double day, int h, int m, int s = 0, int ms = 0) {
   return day + (h * 3600000.0 + m * 60000.0 + s * 1000.0 + ms) / 86400000.0;
 }
 
-TEST(TimeIntervals, IntervalOfATimeOfDay) {
-  struct Case {
-    std::int64_t s, msPerN, expected;
-  };
-  const std::vector<Case> cases = {
-      {0, kHour, 0},
-      {kHour - 1, kHour, 0},
-      {kHour, kHour, 0},  // an exact start with an odd index lands before it
-      {kHour + 1, kHour, 1},
-      {2 * kHour, kHour, 2},  // an even index keeps its start
-      {24 * kHour - 1, kHour, 23},
-      {24 * kHour, kHour, 24},  // the next day
-      {23 * kHour + 58 * kMinute + 40'000, kMinute, 1438},
-      {1000, 1000, 0},
-      {3000, 1000, 2},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(intervalOfMs(c.s, c.msPerN, INTERVALSPERDAY(c.msPerN)), c.expected) << c.s << " " << c.msPerN;
+// The rows of the interval tables walked one after the other, without the
+// interval arithmetic: row i starts i / nPerDay of a day after midnight (the
+// time its line shows; rows past the last one run into the next day), and a
+// millisecond belongs to the last row that starts at or before it. at()
+// takes milliseconds in rising order.
+class RowWalker {
+ public:
+  explicit RowWalker(std::int64_t nPerDay) : nPerDay_(nPerDay) {}
+  std::int64_t at(std::int64_t ms) {
+    while (startsBy(row_ + 1, ms)) ++row_;
+    return row_;
+  }
+
+ private:
+  // Row i starts at i * 86400000 / nPerDay ms, compared without rounding.
+  bool startsBy(std::int64_t i, std::int64_t ms) const { return i * kMsPerDay <= ms * nPerDay_; }
+  std::int64_t nPerDay_;
+  std::int64_t row_ = 0;
+};
+
+TEST(TimeIntervals, ATimeLiesInTheIntervalThatContainsIt) {
+  // Times at, just before and just after interval starts with odd and even
+  // indices, for intervals of a second, a minute and an hour; and the
+  // interval an item at that time is counted in.
+  for (std::int64_t msPerN : {std::int64_t{1000}, kMinute, kHour}) {
+    const std::int64_t n = INTERVALSPERDAY(msPerN);
+    std::vector<std::int64_t> times = {0, 1, 10 * kHour + 3000};  // 10:00:03.000
+    for (std::int64_t k : std::vector<std::int64_t>{1, 2, 3, 10, 11, n / 2 + 1, n - 1, n})
+      for (std::int64_t d : {-1, 0, 1}) times.push_back(k * msPerN + d);
+    std::sort(times.begin(), times.end());
+    RowWalker rows(n);
+    for (std::int64_t s : times) {
+      SCOPED_TRACE(std::to_string(msPerN) + " ms intervals, at " + std::to_string(s) + " ms");
+      const std::int64_t expected = rows.at(s);
+      EXPECT_EQ(intervalOfMs(s, n), expected);
+      if (s >= kMsPerDay) continue;
+      TMESSET one(1);
+      one[0].T0ABS = kJune1 + static_cast<double>(s) / kMsPerDay;
+      EXPECT_EQ(itemsPerIntervalOfDay(one, n)[static_cast<std::size_t>(expected)], 1);
+    }
+  }
+  EXPECT_EQ(intervalOfMs(10 * kHour + 3000, 86400), 36003);
+  EXPECT_EQ(intervalOfMs(kHour, 24), 1);
   EXPECT_EQ(INTERVALSPERDAY(60000), 1440);
   EXPECT_EQ(INTERVALSPERDAY(100), 864000);
   EXPECT_EQ(INTERVALSPERDAY(0), 0);
 }
 
-// The recorded ms of each interval counted one millisecond at a time.
-std::vector<std::int64_t> countEachMs(const std::vector<RecordingSpan>& spans, std::int64_t msPerN,
-                                      std::int64_t nPerDay, const TimeScope* scope) {
+// The recorded ms of each interval counted one millisecond at a time, each
+// in the row the walk finds for it.
+std::vector<std::int64_t> countEachMs(const std::vector<RecordingSpan>& spans, std::int64_t nPerDay,
+                                      const TimeScope* scope) {
   std::vector<std::int64_t> ms(static_cast<std::size_t>(scope ? scope->ntotal : nPerDay), 0);
   for (const RecordingSpan& r : spans) {
+    if (r.lengthMs <= 0) continue;
     const std::int64_t s0 = msOfDay(r.start);
     const std::int64_t offset = scope ? daysBetween(scope->tmin, r.start) * nPerDay : 0;
+    RowWalker rows(nPerDay);
     for (std::int64_t m = 0; m < static_cast<std::int64_t>(std::ceil(r.lengthMs)); ++m) {
-      std::int64_t k = intervalOfMs(s0 + m, msPerN, nPerDay) + offset;
+      std::int64_t k = rows.at(s0 + m) + offset;
       if (!scope) k %= nPerDay;
       if (k >= 0 && k < static_cast<std::int64_t>(ms.size())) ++ms[static_cast<std::size_t>(k)];
     }
@@ -82,25 +111,33 @@ TEST(TimeIntervals, OverlapArithmeticEqualsCountingEachMillisecond) {
       {at(kJune1 + 1, 6, 0), 600'000},           // starts at an even hour
       {at(kJune1 + 2, 12, 0, 0, 1), 0.4},        // shorter than a millisecond
       {at(kJune1 + 2, 13, 0), 0},                // no length: nothing
+      {at(kJune1 + 1, 10, 0, 3), 3000},          // 10:00:03.000, an odd second's start
+      {at(kJune1 + 1, 1, 1), 60'000},            // an odd hour's and an odd minute's start
   };
-  for (std::int64_t msPerN : std::vector<std::int64_t>{kHour, 7000, 125}) {
+  for (std::int64_t msPerN : std::vector<std::int64_t>{kHour, kMinute, 1000, 7000, 125}) {
     SCOPED_TRACE(msPerN);
     const std::int64_t n = INTERVALSPERDAY(msPerN);
-    EXPECT_EQ(MSPERIVTIME(spans, msPerN, n), countEachMs(spans, msPerN, n, nullptr));
+    EXPECT_EQ(MSPERIVTIME(spans, n), countEachMs(spans, n, nullptr));
     const TimeScope scope = TIMESCOPE(spans, n);
     EXPECT_EQ(scope.ntotal, 3 * n);
-    EXPECT_EQ(MSPERIVDATETIME(spans, msPerN, n, scope), countEachMs(spans, msPerN, n, &scope));
+    EXPECT_EQ(MSPERIVDATETIME(spans, n, scope), countEachMs(spans, n, &scope));
   }
   // 23:30 for an hour: half in the last hour of the day, half in the first.
-  const auto ofDay = MSPERIVTIME({{at(kJune1, 23, 30), 3'600'000}}, kHour, 24);
+  const auto ofDay = MSPERIVTIME({{at(kJune1, 23, 30), 3'600'000}}, 24);
   EXPECT_EQ(ofDay[23], 1'800'000);
   EXPECT_EQ(ofDay[0], 1'800'000);
+  // 10:00:03.000 for three seconds: the seconds 10:00:03, :04 and :05.
+  const auto seconds = MSPERIVTIME({{at(kJune1, 10, 0, 3), 3000}}, 86400);
+  EXPECT_EQ(seconds[36002], 0);
+  EXPECT_EQ(seconds[36003], 1000);
+  EXPECT_EQ(seconds[36005], 1000);
+  EXPECT_EQ(seconds[36006], 0);
 }
 
 TEST(TimeIntervals, RecordingsLongerThanADayStayInsideTheTables) {
   // 50 hours less a second from 22:00 on 1 June: the day table wraps twice,
-  // the period is three days. An odd hour's first ms counts in the hour
-  // before it, so an hour from an even start holds 3600001 ms.
+  // the period is three days. Every hour holds its own 3600000 ms; the last
+  // one lacks the final second.
   const std::int64_t length = 50 * kHour - 1000;
   const std::vector<RecordingSpan> spans = {{at(kJune1, 22, 0), static_cast<double>(length)}};
   const auto sum = [](const std::vector<std::int64_t>& v) {
@@ -108,21 +145,22 @@ TEST(TimeIntervals, RecordingsLongerThanADayStayInsideTheTables) {
     for (std::int64_t x : v) total += x;
     return total;
   };
-  const auto ofDay = MSPERIVTIME(spans, kHour, 24);
+  const auto ofDay = MSPERIVTIME(spans, 24);
   ASSERT_EQ(ofDay.size(), 24u);
-  EXPECT_EQ(ofDay[10], 2 * (kHour + 1));
+  EXPECT_EQ(ofDay[10], 2 * kHour);
+  EXPECT_EQ(ofDay[23], 3 * kHour - 1000);
   EXPECT_EQ(sum(ofDay), length);
   const TimeScope scope = TIMESCOPE(spans, 24);
   EXPECT_EQ(scope.ntotal, 72);
   EXPECT_EQ(formatDateTime(intervalStart(scope, 0, 24)), "01/06/26 00:00:00.000");
-  const auto ofPeriod = MSPERIVDATETIME(spans, kHour, 24, scope);
+  const auto ofPeriod = MSPERIVDATETIME(spans, 24, scope);
   EXPECT_EQ(ofPeriod[21], 0);
-  EXPECT_EQ(ofPeriod[22], kHour + 1);
-  EXPECT_EQ(ofPeriod[23], kHour - 1);
-  EXPECT_EQ(ofPeriod[71], kHour - 1001);
+  EXPECT_EQ(ofPeriod[22], kHour);
+  EXPECT_EQ(ofPeriod[23], kHour);
+  EXPECT_EQ(ofPeriod[71], kHour - 1000);
   EXPECT_EQ(sum(ofPeriod), length);
   // A period that ends before the recording does keeps only its own rows.
-  const auto cut = MSPERIVDATETIME(spans, kHour, 24, TimeScope{scope.tmin, 48});
+  const auto cut = MSPERIVDATETIME(spans, 24, TimeScope{scope.tmin, 48});
   ASSERT_EQ(cut.size(), 48u);
   EXPECT_EQ(
       sum(cut), sum(ofPeriod) - [&] {
@@ -219,9 +257,9 @@ TEST(Distributions, TimeDistributionLines) {
   TMESSET mes(3);
   mes[0].T0ABS = at(kJune1, 0, 10);
   mes[1].T0ABS = at(kJune1 + 1, 0, 20);
-  const auto perHour = itemsPerIntervalOfDay(mes, kHour, 24);
+  const auto perHour = itemsPerIntervalOfDay(mes, 24);
   EXPECT_EQ(perHour[0], 2);
-  const auto perPeriod = itemsPerIntervalOfPeriod(mes, kHour, 24, TimeScope{kJune1, 48});
+  const auto perPeriod = itemsPerIntervalOfPeriod(mes, 24, TimeScope{kJune1, 48});
   EXPECT_EQ(perPeriod[0], 1);
   EXPECT_EQ(perPeriod[24], 1);
 }

@@ -124,6 +124,38 @@ TEST_F(PredicateBuildingFixture, ExtractPredicatesWritesOneFlatPredicatePerInsta
   EXPECT_FALSE(fs::exists(st.GPR.PRJDIR.str() + "Elsewhere"));
 }
 
+// Rows whose predicate cannot be read give nothing, and the table says why:
+// a sequencer's table (every row "virtual.prd") extracts nothing and the run
+// fails; in a table with other rows, the others are extracted.
+TEST_F(PredicateBuildingFixture, ExtractPredicatesSaysWhyRowsGiveNothing) {
+  const TPINST run1 = ISQ2PINST(scanned[1].PISQ), run2 = ISQ2PINST(scanned[2].PISQ);
+  ASSERT_EQ(run1.PRDNAME, "virtual.prd");
+  ASSERT_TRUE(ADDPISR2DB(st, "seq\\runs.csv", {run1, run2}));
+  TPINST gone = scanned[0];
+  gone.PRDNAME = "gone.prd";
+  TPISET mixed = scanned;
+  mixed.push_back(run1);
+  mixed.push_back(gone);
+  ASSERT_TRUE(ADDPISR2DB(st, "seq\\mixed.csv", mixed));
+  const std::string sequences =
+      "\"virtual.prd\", a sequence found by the Terminal-Annotations Sequencer, which has no predicate file (the "
+      "sequencer writes the predicates of its sequences with \"Create Predicates\")";
+
+  ui.inputs.push_back("FromRuns");
+  EXPECT_FALSE(EXTRACTPREDICATES(st, {"seq\\runs.csv"}));
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back(), "Nothing extracted from seq\\runs.csv: 2 rows name " + sequences + ".");
+  EXPECT_TRUE(filesBelow(predicates() + "FromRuns").empty());
+
+  ui.inputs.push_back("FromMixed");
+  const std::size_t said = ui.messages.size();
+  EXPECT_TRUE(EXTRACTPREDICATES(st, {"seq\\mixed.csv"}));
+  ASSERT_EQ(ui.messages.size(), said + 1);
+  EXPECT_EQ(ui.messages.back(), "5 of 7 predicates extracted from seq\\mixed.csv: 1 row names " + sequences +
+                                    "; 1 row names \"gone.prd\", a predicate that cannot be read.");
+  EXPECT_EQ(filesBelow(predicates() + "FromMixed").size(), 5u);
+}
+
 TEST_F(PredicateBuildingFixture, SnippetsCoverTheInstanceAndStopBeforeTheRecordingEnds) {
   const TPINST full = scanned[1];
   ASSERT_EQ(full.PISQ[0].PCI.VMODE, 0);

@@ -89,6 +89,34 @@ TEST_F(LevelsFixture, WindowsOfAFileAreEqualParts) {
   EXPECT_EQ(t.histogram[60][1], 3);
 }
 
+TEST_F(LevelsFixture, ARecordingFromAnIntervalStartFillsThatInterval) {
+  // 10:00:03.000 to 10:00:06.000 at 40, 60 and 40 dB, in one-second
+  // intervals: the levels and the recorded time stand in the rows of
+  // 10:00:03, :04 and :05, none in 10:00:02 (an odd second's start).
+  record("on.wav", {{1, 100}, {1, 1000}, {1, 100}}, localTime(2026, 6, 1, 10, 0, 6));
+  const LevelTables t = levels({"on.wav"}, 1000);
+  const std::vector<std::pair<std::size_t, float>> rows = {
+      {36002, 0}, {36003, 40}, {36004, 60}, {36005, 40}, {36006, 0}};
+  for (const auto& [row, db] : rows) {
+    EXPECT_NEAR(t.ofDay[row].peak, db, 1e-3) << row;
+    EXPECT_NEAR(t.ofPeriod[row].peak, db, 1e-3) << row;
+  }
+
+  const std::string out = st.GPR.EXPORTDIR.str() + "Times/";
+  ASSERT_TRUE(RECORDINGTIMES2CSV(st, 1000, {"on.wav"}, out));
+  const auto ofDay = readTextLines(out + "Recording duration vs time.csv");
+  ASSERT_TRUE(ofDay);
+  ASSERT_EQ(ofDay->size(), 86401u);
+  EXPECT_EQ((*ofDay)[36003], "10:00:02.000,0.00000000,0");
+  EXPECT_EQ((*ofDay)[36004], "10:00:03.000,1.00000000,1000");
+  EXPECT_EQ((*ofDay)[36006], "10:00:05.000,1.00000000,1000");
+  EXPECT_EQ((*ofDay)[36007], "10:00:06.000,0.00000000,0");
+  const auto ofPeriod = readTextLines(out + "Recording duration vs date time.csv");
+  ASSERT_TRUE(ofPeriod);
+  EXPECT_EQ((*ofPeriod)[36003], "01/06/26 10:00:02.000,0.00000000,0");
+  EXPECT_EQ((*ofPeriod)[36004], "01/06/26 10:00:03.000,1.00000000,1000");
+}
+
 TEST_F(LevelsFixture, AveragesOverDaysAndTheHighestOfADay) {
   record("d1.wav", {{60, 100}}, localTime(2026, 6, 1, 12, 1, 0));
   record("d2.wav", {{60, 1000}}, localTime(2026, 6, 2, 12, 1, 0));

@@ -90,18 +90,19 @@ TEST(SurveyRegistry, BothSummariesAreWizardOneCommandsOnAllDatasets) {
   }
 }
 
-// Only "scanned.trm" rows of similarity 0.62 or more count. Block = T1 /
-// block length rounded half to even: in the 5-minute recording 3000 is block
-// 0, 3001 block 1, 9000 block 2, 27000 block 4; 27001 rounds to block 5 (M),
-// which counts in the total only. The 20 s recording is one block of 2000
-// frames; 1001 rounds to block 1 (M).
+// Only "scanned.trm" rows of similarity 0.62 or more count, each in the
+// minute that contains its first frame: in the 5-minute recording 0, 3000
+// and 3001 lie in minute 1, 9000 in minute 2, and 27000, 27001 and 29999
+// (the last half minute) in minute 5; the minutes add up to the total. The
+// 20 s recording is one block of 2000 frames, its second half included.
 TEST_F(SurveyFixture, TerminalSurveyCountsInsectSoundsPerMinuteByteExact) {
-  terminalTable("site/a.csv",
-                {row(kFiveMinutes, 1, "scanned.trm", "0.62", 0), row(kFiveMinutes, 1, "scanned.trm", "0.61", 100),
-                 row(kFiveMinutes, 1, "scanned.trm", "0.63", 3000), row(kFiveMinutes, 1, "scanned.trm", "0.63", 3001),
-                 row(kFiveMinutes, 1, "scanned.trm", "0.7", 9000), row(kFiveMinutes, 1, "other.trm", "0.9", 12000),
-                 row(kFiveMinutes, 1, "scanned.trm", "0.61", 12000), row(kFiveMinutes, 1, "scanned.trm", "0.62", 27000),
-                 row(kFiveMinutes, 1, "scanned.trm", "0.62", 27001)});
+  terminalTable(
+      "site/a.csv",
+      {row(kFiveMinutes, 1, "scanned.trm", "0.62", 0), row(kFiveMinutes, 1, "scanned.trm", "0.61", 100),
+       row(kFiveMinutes, 1, "scanned.trm", "0.63", 3000), row(kFiveMinutes, 1, "scanned.trm", "0.63", 3001),
+       row(kFiveMinutes, 1, "scanned.trm", "0.7", 9000), row(kFiveMinutes, 1, "other.trm", "0.9", 12000),
+       row(kFiveMinutes, 1, "scanned.trm", "0.61", 12000), row(kFiveMinutes, 1, "scanned.trm", "0.62", 27000),
+       row(kFiveMinutes, 1, "scanned.trm", "0.62", 27001), row(kFiveMinutes, 1, "scanned.trm", "0.9", 29999)});
   terminalTable(
       "b.csv",
       {row(kTwentySeconds, 2, "scanned.trm", "0.62", 400), row(kTwentySeconds, 2, "scanned.trm", "0.61", 600),
@@ -110,12 +111,12 @@ TEST_F(SurveyFixture, TerminalSurveyCountsInsectSoundsPerMinuteByteExact) {
   ASSERT_TRUE(run("Create Table TI", {"Terminal-Annotations\\site\\a.csv", "Terminal-Annotations\\b.csv"}));
 
   EXPECT_EQ(readFileBytes(survey() + "Spring/Table TI.csv"),
-            "Quorvane\r\n"
+            "Stridula\r\n"
             "\r\n" +
                 kHeader +
                 "\r\n"
-                "Dsite\\silence_100Hz_5min.wav,1,High Risk,6,2,1,1,0,1\r\n"
-                "Dsilence_100Hz_20s.wav,1,Risk,3,2\r\n");
+                "Dsite\\silence_100Hz_5min.wav,1,High Risk,7,3,1,0,0,3\r\n"
+                "Dsilence_100Hz_20s.wav,1,Risk,3,3\r\n");
   EXPECT_EQ(ui.prompts, std::vector<std::string>{"Output Directory |Directory Name|Table TI.csv"});
   EXPECT_EQ(ui.messages, std::vector<std::string>{"All items processed!"});
   EXPECT_EQ(ui.cursors, (std::vector<char>{'H', 'D'}));
@@ -131,7 +132,7 @@ TEST_F(SurveyFixture, InfestationClassFollowsTheTotal) {
       {0, ""},          {1, ""},          {2, "Low Risk"},        {3, "Risk"},           {4, "Risk"},
       {5, "High Risk"}, {9, "High Risk"}, {10, "Very High Risk"}, {12, "Very High Risk"}};
   std::vector<std::string> tables;
-  std::string expected = "Quorvane\r\n\r\n" + kHeader + "\r\n";
+  std::string expected = "Stridula\r\n\r\n" + kHeader + "\r\n";
   for (const Case& c : cases) {
     std::vector<std::string> rows{row(kTwentySeconds, 1, "scanned.trm", "0.61", 0)};
     for (int i = 0; i < c.k; ++i) rows.push_back(row(kTwentySeconds, 1, "scanned.trm", "0.62", 10 * i));
@@ -146,16 +147,17 @@ TEST_F(SurveyFixture, InfestationClassFollowsTheTotal) {
   EXPECT_EQ(readFileBytes(survey() + "Table TI.csv"), expected);
 }
 
-// Thirty blocks of 30000 / 29 frames: 517 is block 0, 518 block 1, 29999
-// block 29 and 45000 is clamped to it; "song.prd" does not count but is an
-// instance (N = 5, "NIO"). Two instances are still "NIO" (N = 1); one is
-// "IO" with N = 0.
+// Thirty equal blocks of 1000 frames over the 5-minute recording, each
+// instance in the block that contains its first frame: 0 and 999 in block 0,
+// 1000 in block 1, 29000 in the last block, 45000 (past the end) in the last
+// block too; "song.prd" does not count but is an instance (N = 5, "NIO").
+// Two instances are still "NIO" (N = 1); one is "IO" with N = 0.
 TEST_F(SurveyFixture, PredicateSurveyCountsScannedInstancesInThirtyBlocksByteExact) {
   predicateTable(
       "site/a.csv",
-      {row(kFiveMinutes, 2, "scanned.prd", "0.5", 0, true), row(kFiveMinutes, 2, "scanned.prd", "0.5", 517, true),
-       row(kFiveMinutes, 2, "scanned.prd", "0.5", 518, true), row(kFiveMinutes, 2, "song.prd", "0.5", 518, true),
-       row(kFiveMinutes, 2, "scanned.prd", "0.5", 29999, true),
+      {row(kFiveMinutes, 2, "scanned.prd", "0.5", 0, true), row(kFiveMinutes, 2, "scanned.prd", "0.5", 999, true),
+       row(kFiveMinutes, 2, "scanned.prd", "0.5", 1000, true), row(kFiveMinutes, 2, "song.prd", "0.5", 1000, true),
+       row(kFiveMinutes, 2, "scanned.prd", "0.5", 29000, true),
        row(kFiveMinutes, 2, "scanned.prd", "0.5", 45000, true)});
   predicateTable("b.csv", {row(kTwentySeconds, 1, "scanned.prd", "0.5", 1100, true)});
   predicateTable("c.csv", {row(kTwentySeconds, 3, "song.prd", "0.5", 0, true),
@@ -165,7 +167,7 @@ TEST_F(SurveyFixture, PredicateSurveyCountsScannedInstancesInThirtyBlocksByteExa
                                       "Predicate-Annotations\\c.csv"}));
 
   EXPECT_EQ(readFileBytes(survey() + "Table PI.csv"),
-            "Quorvane\r\n"
+            "Stridula\r\n"
             "\r\n" +
                 kHeader +
                 "\r\n"
@@ -210,7 +212,7 @@ TEST_F(SurveyFixture, TablesThatCannotBeSummarisedAreReportedAndLeftOut) {
                    "Terminal-Annotations\\gone.csv", "Terminal-Annotations\\lost.csv", "Predicate-Annotations\\p.csv",
                    "notes.txt", "..\\P.srp"}));
   EXPECT_EQ(readFileBytes(survey() + "Table TI.csv"),
-            "Quorvane\r\n\r\n" + kHeader + "\r\nDsilence_100Hz_20s.wav,1,,1,1\r\n");
+            "Stridula\r\n\r\n" + kHeader + "\r\nDsilence_100Hz_20s.wav,1,,1,1\r\n");
   EXPECT_EQ(ui.messages, (std::vector<std::string>{
                              "Empty Table! Terminal-Annotations\\empty.csv",
                              "Wrong file format! " + terminals + "bad.csv, row 1: not a number: \"none\"",
@@ -228,7 +230,7 @@ TEST_F(SurveyFixture, TablesThatCannotBeSummarisedAreReportedAndLeftOut) {
   EXPECT_FALSE(run("Create Table TI", {"Terminal-Annotations\\empty.csv"}));
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Empty Table! Terminal-Annotations\\empty.csv"});
   EXPECT_EQ(readFileBytes(survey() + "Table TI.csv"),
-            "Quorvane\r\n\r\n" + kHeader + "\r\nDsilence_100Hz_20s.wav,1,,1,1\r\n");
+            "Stridula\r\n\r\n" + kHeader + "\r\nDsilence_100Hz_20s.wav,1,,1,1\r\n");
 }
 
 }  // namespace
