@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "files/profiles.h"
+#include "predicates/predicate_editing.h"
 #include "project/default_settings.h"
+#include "terminals/terminal_lifecycle.h"
 #include "ui/ui.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -157,7 +159,7 @@ bool CREATEPROJECT(AppState& st, const NewProject& req) {
 }
 
 bool OPENPROJECTQ(AppState& st, const std::string& projectFile) {
-  CLOSEPROJECT(st);
+  if (!CLOSEPROJECT(st)) return false;
   const std::string file = toNativeSeparators(projectFile);
   if (!READPROJECT(st, file)) return false;
   std::error_code ec;
@@ -181,6 +183,9 @@ bool OPENPROJECTQ(AppState& st, const std::string& projectFile) {
 
 bool CLOSEPROJECT(AppState& st) {
   if (!st.GPR.OPEN) return true;
+  // Unsaved changes of the open terminal and predicate are offered for saving
+  // first; a Cancel keeps the project open as it is.
+  if (!MAYCLOSETMA(st) || !MAYCLOSEPMA(st)) return false;
   if (st.hooks.closeEditors) st.hooks.closeEditors();
   st.GCUE.reset();
   st.GTMA.reset();
