@@ -163,11 +163,11 @@ TEST_F(UnsavedChanges, ClosingTheProjectAsksAboutEachEditedObject) {
       {"terminal",
        [&] {
          ASSERT_TRUE(OPENTMADYNA(st, "call.trm"));
-         st.GTMA->MH.PRCTH = 0.25;  // "Use suggested threshold"
+         st.GTMA->MH.PRCTH = 0.375;  // "Use suggested threshold"
          TMAEDITED(st);
        },
-       [&] { return storedThreshold() == 0.25; },
-       [&] { return st.GTMA && st.GTMA->MH.PRCTH == 0.25 && st.terminalModified; },
+       [&] { return storedThreshold() == 0.375; },
+       [&] { return st.GTMA && st.GTMA->MH.PRCTH == 0.375 && st.terminalModified; },
        "The terminal call.trm has unsaved changes. Save them first?"},
       {"predicate",
        [&] {
