@@ -75,6 +75,28 @@ bool GuiUI::question(const std::string& text) {
   return yes;
 }
 
+Answer GuiUI::questionOrCancel(const std::string& text) {
+  Answer answer = Answer::No;
+  runOnGuiThread([&] {
+    questions.push_back(text);
+    if (scripted) {
+      if (!choices.empty()) {
+        answer = choices.front();
+        choices.pop_front();
+      } else if (!answers.empty()) {
+        answer = answers.front() ? Answer::Yes : Answer::No;
+        answers.pop_front();
+      }
+      return;
+    }
+    const auto button =
+        QMessageBox::question(parent_, QApplication::applicationName(), QString::fromStdString(text),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    answer = button == QMessageBox::Yes ? Answer::Yes : button == QMessageBox::No ? Answer::No : Answer::Cancel;
+  });
+  return answer;
+}
+
 std::optional<std::string> GuiUI::inputText(const std::string& title, const std::string& prompt,
                                             const std::string& defaultText) {
   std::optional<std::string> result;

@@ -25,6 +25,7 @@ class GuiUI : public UI {
   // To the running command's log (logSink on the GUI thread), without waiting.
   void logLine(const std::string& text) override;
   bool question(const std::string& text) override;
+  Answer questionOrCancel(const std::string& text) override;
   std::optional<std::string> inputText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override;
   std::optional<std::string> chooseFile(const FileDialogSpec& dialog) override;
@@ -43,10 +44,12 @@ class GuiUI : public UI {
 
   // Scripted use without dialogs (tests, "Silent" runs): when `scripted` is
   // set, messages are only recorded, questions take the next answer of
-  // `answers` (No when none is left), input boxes their default, file
+  // `answers` (No when none is left), questions that may be cancelled the
+  // next of `choices` (else of `answers`), input boxes their default, file
   // dialogs the next of `files` (cancelled when none is left).
   bool scripted = false;
   std::deque<bool> answers;
+  std::deque<Answer> choices;
   std::deque<std::string> files;
   std::vector<std::string> messages;
   std::vector<std::string> questions;

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -203,6 +205,12 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
         vis_->openRecording(wave);
     });
   };
+
+  // Ctrl+S saves the active page's object wherever the focus is in the
+  // window (an inspector field included), not only on the picture.
+  auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  save->setContext(Qt::WindowShortcut);
+  connect(save, &QShortcut::activated, this, &MainWindow::saveActivePage);
 
   // Opening a project applies its calibration, as on the command line.
   installCalibration(st_);
@@ -430,7 +438,7 @@ void MainWindow::rebuildRecentMenu() {
   for (const auto& path : recent_) {
     auto* a = projectMenu_->addAction(path);
     connect(a, &QAction::triggered, this, [this, path] {
-      closeProject();
+      if (!closeProject()) return;
       if (QFileInfo::exists(path)) {
         openProject(path.toStdString());
       } else {
@@ -452,8 +460,7 @@ void MainWindow::addRecent(const QString& path) {
 }
 
 bool MainWindow::openProject(const std::string& srp) {
-  if (runner_->busy()) return false;
-  closeProject();
+  if (runner_->busy() || !closeProject()) return false;
   if (!OPENPROJECTQ(st_, srp)) return false;
   welcome_->hide();  // the project's keys and calibration were loaded with it
   setCaption();
@@ -467,8 +474,7 @@ bool MainWindow::openProject(const std::string& srp) {
 }
 
 void MainWindow::newProject() {
-  if (runner_->busy()) return;
-  closeProject();
+  if (runner_->busy() || !closeProject()) return;
   welcome_->hide();
   ProjectDialog d(st_, ProjectDialog::Mode::Create, this);
   if (d.exec() != QDialog::Accepted) return;
@@ -480,16 +486,43 @@ void MainWindow::newProject() {
   pages_->setCurrentIndex(0);
 }
 
-void MainWindow::closeProject() {
-  if (!st_.GPR.OPEN) return;
-  vis_->mayDiscard();  // closing goes on either way; a new visualization may be saved first
-  CLOSEPROJECT(st_);   // closes the editors' objects through hooks.closeEditors
+bool MainWindow::closeProject() {
+  if (!st_.GPR.OPEN) return true;
+  // Each editor's object with unsaved changes is offered for saving first
+  // (the terminal and the predicate by CLOSEPROJECT); a Cancel keeps the
+  // project open.
+  if (!vis_->mayDiscard()) return false;
+  if (!CLOSEPROJECT(st_)) {  // closes the editors' objects through hooks.closeEditors
+    if (st_.GTMA && term_->hooks().showStatistics)
+      term_->hooks().showStatistics(TMAMES(st_));  // a name it was saved under
+    return false;
+  }
   setCaption();
   vis_->projectChanged();
   term_->projectChanged();
   pred_->projectChanged();
   annotations_->projectChanged();
   annotations_->hide();
+  return true;
+}
+
+void MainWindow::saveActivePage() {
+  if (!st_.GPR.OPEN || st_.GPLY || runner_->busy()) return;
+  QWidget* page = pages_->currentWidget();
+  // A field edited and not yet confirmed with Enter is applied first: what
+  // the inspector shows is what is saved.
+  if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      field && field->isModified() && page->isAncestorOf(field)) {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+  }
+  if (page == vis_) {
+    vis_->saveVisualization(false);
+  } else if (page == term_) {
+    term_->saveModel(false);
+  } else if (page == pred_) {
+    pred_->savePredicate(false);
+  }
 }
 
 bool MainWindow::projectIsOpen() {
@@ -594,7 +627,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     st_.stopAll();
     runner_->wait();
   }
-  closeProject();
+  if (!closeProject()) {  // the user kept an object with unsaved changes open
+    e->ignore();
+    return;
+  }
   writeSettingsFile();
   e->accept();
 }

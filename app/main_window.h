@@ -50,9 +50,16 @@ class MainWindow : public QMainWindow {
   QAction* action(const QString& path) const;
 
   // OPENPROJECTQ and everything the window does around it.
+  // Each closes the open project first, and does nothing when the user keeps
+  // it open (an editor's object with unsaved changes, Cancel).
   bool openProject(const std::string& srp);
   void newProject();
-  void closeProject();
+  // Closes the project after offering each editor's object with unsaved
+  // changes for saving; false when it stays open (Cancel).
+  bool closeProject();
+  // Ctrl+S anywhere in the window: saves the active page's object (a field
+  // edited in its inspector is applied first).
+  void saveActivePage();
   // Opens the wizard of a registered command (nothing when no project is open
   // or a command runs). The wizard's Go starts the command on the worker.
   void openWizard(const std::string& command);

@@ -24,6 +24,7 @@
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "view/analysis_parameters.h"
 #include "view/channel_ops.h"
 #include "view/navigation.h"
 
@@ -85,6 +86,7 @@ PredicatePage::PredicatePage(AppState& st, render::VisualizationDisplay& visuali
   addButton("Time 0", "Set Time-Basis to Zero", [this] {
     if (!st_.GPR.OPEN || !st_.GPMA) return;
     NORMALIZETIMEP(*st_.GPMA);
+    PMAEDITED(st_);
     SHOWPMA(st_, hooks_);
   });
   addButton("Scan", "Scan Visualization", [this] { scanVisualization(); });
@@ -132,6 +134,7 @@ PredicatePage::PredicatePage(AppState& st, render::VisualizationDisplay& visuali
     inspector_->bind(p);
   };
   hooks_.showInspectors = [this](const TPREDICATE& p) {
+    shownChannel_ = p.CH;
     channel_->CH2I(p.CH);
     inspector_->PREDICATE2I(p);
   };
@@ -141,12 +144,20 @@ PredicatePage::PredicatePage(AppState& st, render::VisualizationDisplay& visuali
   hooks_.showTree = [this](const std::vector<ConstituentNode>& roots) { inspector_->showTree(roots); };
   hooks_.showMeasures = [this](const std::vector<std::string>& lines) {
     QStringList l;
+    // the file the predicate is saved as leads, as in the terminal editor's memo
+    if (!lines.empty() && st_.GPMA) l << QString::fromStdString("Item: " + st_.GPMA->NAME) << QString();
     for (const auto& s : lines) l << QString::fromStdString(s);
     memo_->setPlainText(l.join('\n'));
   };
   hooks_.drawEmpty = [this] { drawEmpty(); };
 
-  channel_->apply = [this] { SHOWPMA(st_, hooks_); };
+  channel_->apply = [this] {  // the predicate's window or channel was set
+    if (!st_.GPMA) return;
+    const TCH& a = st_.GPMA->CH;
+    const TCH& b = shownChannel_;
+    if (!sameMatrix(a, b) || a.F1 != b.F1 || a.F2 != b.F2 || a.CSC != b.CSC || !(a.ECP == b.ECP)) PMAEDITED(st_);
+    SHOWPMA(st_, hooks_);
+  };
   channel_->selection = [this] { return ilu_.sel; };
   inspector_->openTerminal = [this](const std::string& name) {
     if (openTerminal) openTerminal(name);
@@ -157,10 +168,13 @@ PredicatePage::PredicatePage(AppState& st, render::VisualizationDisplay& visuali
   items_->create = [this] { createPredicate(); };
   items_->save = [this] { savePredicate(false); };
   items_->saveAs = [this] { savePredicate(true); };
-  items_->revert = [this] {
-    if (st_.GPMA) openPredicate(st_.GPMA->NAME);
+  items_->revert = [this] {  // the changes are given up: nothing is asked
+    if (!st_.GPMA) return;
+    feedbackGraph_ = QImage();
+    const std::string name = st_.GPMA->NAME;  // the predicate goes before the file is read
+    OPENPMADYNA(st_, name, hooks_);
   };
-  items_->closeObject = [this] { CLOSEPMA(st_, hooks_); };
+  items_->closeObject = [this] { closePredicate(); };
   items_->batchProfile = [this] {
     if (openWizard) openWizard("Apply Profile to Predicates");
   };
@@ -273,36 +287,28 @@ void PredicatePage::imagePressed(QPoint pos, Qt::MouseButton button, Qt::Keyboar
   showPicture();
 }
 
+bool PredicatePage::mayClose() { return MAYCLOSEPMA(st_, hooks_); }
+
+void PredicatePage::closePredicate() {
+  if (mayClose()) CLOSEPMA(st_, hooks_);
+}
+
 bool PredicatePage::openPredicate(const std::string& name) {
+  if (!mayClose()) return false;
   feedbackGraph_ = QImage();
   return OPENPMADYNA(st_, name, hooks_);
 }
 
 void PredicatePage::createPredicate() {
+  if (!mayClose()) return;
   feedbackGraph_ = QImage();
   CREATEPMA(st_, hooks_);
 }
 
-void PredicatePage::savePredicate(bool askName) {
-  if (!st_.GPMA) return;
-  std::string name = st_.GPMA->NAME;
-  if (askName || name.empty() || name == "New Predicate.prd") {
-    auto path = st_.ui().chooseFile(SETSD(st_, "P", "New Predicate.prd"));
-    if (!path) return;
-    const std::string rel = relativeName(st_.GPR.PREDDIR.str(), *path);
-    if (rel.empty() || !FILEISPREDICATE(rel)) {
-      st_.ui().message("Name not valid: " + *path + " (predicates are saved in the project's Predicates folder)");
-      return;
-    }
-    name = toStoredSeparators(rel);
-  }
-  const std::string previous = st_.GPMA->NAME;
-  st_.GPMA->NAME = name;
-  if (SAVEPMA(st_)) {
-    items_->refresh();
-  } else {
-    st_.GPMA->NAME = previous;
-  }
+bool PredicatePage::savePredicate(bool askName) {
+  if (!SAVEPMAQ(st_, askName, hooks_)) return false;
+  items_->refresh();
+  return true;
 }
 
 void PredicatePage::scanVisualization() {
@@ -363,7 +369,7 @@ bool PredicatePage::handleKey(int key, Qt::KeyboardModifiers mods) {
       return true;
     case Qt::Key_W:
       if (!ctrl || !st_.GPMA) return false;  // without a predicate the window closes the project
-      CLOSEPMA(st_, hooks_);
+      closePredicate();
       return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -384,11 +390,14 @@ void PredicatePage::openProfile() {
   const std::string rel = path->rfind(set, 0) == 0 ? path->substr(set.size()) : *path;
   if (rel.size() > 5 && rel.compare(rel.size() - 5, 5, ".prdp") == 0) {
     TPH p;
-    if (READPREDP(st_, rel, p) == ProfileRead::Read) PREDP2PH(p, st_.GPMA->PH);
+    if (READPREDP(st_, rel, p) == ProfileRead::Read) {
+      PREDP2PH(p, st_.GPMA->PH);
+      PMAEDITED(st_);
+    }
   } else {
     TCH p;
     READCUEP(st_, rel, p);
-    CUEP2CH(p, st_.GPMA->CH, true, st_.geometry, st_.ui());
+    if (CUEP2CH(p, st_.GPMA->CH, true, st_.geometry, st_.ui())) PMAEDITED(st_);
   }
   SHOWPMA(st_, hooks_);
 }

@@ -59,12 +59,17 @@ class PredicatePage : public QWidget {
   // The switches of the picture as they stand.
   render::PredicateView view() const;
 
-  // Opens a predicate file (relative to the Predicates folder).
+  // True when the open predicate may be closed or replaced: unsaved changes
+  // are offered for saving first (Cancel keeps the predicate: false).
+  bool mayClose();
+  // Closes the predicate after mayClose.
+  void closePredicate();
+  // Opens a predicate file (relative to the Predicates folder), after mayClose.
   bool openPredicate(const std::string& name);
-  // A new predicate of the open visualization's view.
+  // A new predicate of the open visualization's view, after mayClose.
   void createPredicate();
-  // Ctrl+S: saves the predicate under its name, or asks for one.
-  void savePredicate(bool askName);
+  // Ctrl+S: saves the predicate under its name, or asks for one; true when saved.
+  bool savePredicate(bool askName);
   // "Scan Visualization": unless playback runs or the predicate has no
   // constituents, clears the marks, saves the predicate and scans the
   // visualization's window for it; the scan's feedback is drawn under both
@@ -100,6 +105,7 @@ class PredicatePage : public QWidget {
   render::LayerSet ilu_;
   PredicateFeedback feedback_;  // of the last screen scan (written by its job)
   QImage feedbackGraph_;
+  TCH shownChannel_;  // the predicate's channel as the inspector last showed it
   QTabWidget* tabs_;
   QSplitter* splitter_;
   ItemManager* items_;

@@ -154,16 +154,22 @@ void PredicateProperties::PREDICATE2I(const TPREDICATE& p) {
 void PredicateProperties::I2PREDICATE() {
   if (filling_ || !p_) return;
   TPREDICATE& p = *p_;
+  bool changed = false;
+  auto take = [&changed](auto& field, auto value) {
+    if (field != value) changed = true;
+    field = value;
+  };
   bool ok = false;
   const int itol = itol_->text().toInt(&ok);
-  if (ok) p.PH.ITOL = itol;
+  if (ok) take(p.PH.ITOL, itol);
   const double pttol = QLocale::c().toDouble(pttol_->text(), &ok);
-  if (ok) p.PH.PTTOL = std::max(0.0, pttol);
+  if (ok) take(p.PH.PTTOL, std::max(0.0, pttol));
   for (TTINST& k : p.PISQ) {
     if (k.PCI.STATE != kSelected) continue;
-    if (visible_->currentIndex() >= 0) k.PCI.VISIBLE = visible_->currentIndex() == 0;
-    if (op_->currentIndex() >= 0) k.PCI.OP = op_->currentIndex() == 1 ? 'N' : 'A';
+    if (visible_->currentIndex() >= 0) take(k.PCI.VISIBLE, visible_->currentIndex() == 0);
+    if (op_->currentIndex() >= 0) take(k.PCI.OP, op_->currentIndex() == 1 ? 'N' : 'A');
   }
+  if (changed && st_.GPMA.get() == p_) PMAEDITED(st_);
   SETTBOUNDARIES(p);
   SETFBOUNDARIES(p);
   show();

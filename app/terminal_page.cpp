@@ -108,12 +108,14 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
   addButton("Minimize", "Minimize Model", [this] {
     if (!st_.GTMA) return;
     MINIMIZEMODEL(*st_.GTMA, st_.ui());
+    TMAEDITED(st_);
     SHOWTMA(st_, hooks_);
   });
   addButton("Time 0", "Set Time-Basis to Zero", [this] {
     if (!st_.GTMA) return;
     NORMALIZETIMEM(*st_.GTMA, st_.geometry, st_.ui());
-    SAVEMODASTIDYNA(st_, st_.GTMA->NAME, *st_.GTMA);
+    TMAEDITED(st_);
+    SAVETMA(st_, st_.GTMA->NAME, hooks_);
     SHOWTMA(st_, hooks_);
   });
   addButton("Scan", "Scan Visualization", [this] { scanVisualization(); });
@@ -127,6 +129,7 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
       return;
     }
     st_.GTMA->MH.PRCTH = *th;
+    TMAEDITED(st_);
     model_->MH2I(&st_.GTMA->MH);
     SHOWTMA(st_, hooks_);
   });
@@ -200,12 +203,14 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
   model_->levelsFromCall = [this] {
     if (!st_.GTMA) return;
     if (!applyCallLevels(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH)) return;
+    TMAEDITED(st_);
     model_->MH2I(&st_.GTMA->MH);
     SHOWTMA(st_, hooks_);
   };
   model_->apply = [this](const TMH& mh) {
     if (!st_.GTMA) return;
     st_.GTMA->MH = mh;
+    TMAEDITED(st_);
     SHOWTMA(st_, hooks_);
   };
 
@@ -214,10 +219,13 @@ TerminalPage::TerminalPage(AppState& st, render::VisualizationDisplay& visualiza
   items_->create = [this] { createModel(); };
   items_->save = [this] { saveModel(false); };
   items_->saveAs = [this] { saveModel(true); };
-  items_->revert = [this] {
-    if (st_.GTMA) openTerminal(st_.GTMA->NAME);
+  items_->revert = [this] {  // the changes are given up: nothing is asked
+    if (!st_.GTMA) return;
+    distanceGraph_ = QImage();
+    const std::string name = st_.GTMA->NAME;  // the model goes before the file is read
+    OPENTMADYNA(st_, name, hooks_);
   };
-  items_->closeObject = [this] { CLOSETMA(st_, hooks_); };
+  items_->closeObject = [this] { closeModel(); };
   items_->batchProfile = [this] {
     if (openWizard) openWizard("Apply Profile to Terminals");
   };
@@ -308,6 +316,7 @@ void TerminalPage::imagePressed(QPoint pos, Qt::MouseButton button, Qt::Keyboard
     rub(pos);
   } else if (button == Qt::LeftButton) {
     editor_.SETECFIXPOINTS(pos.x(), pos.y(), *st_.GTMA, st_.geometry);
+    pressedHeader_ = st_.GTMA->MH;
   }
 }
 
@@ -329,6 +338,15 @@ void TerminalPage::imageMoved(QPoint pos, Qt::MouseButtons buttons) {
 
 void TerminalPage::imageReleased(QPoint, Qt::MouseButton) {
   if (!st_.GTMA) return;
+  // a drag that moved an edge is an edit of the model
+  if (pressedHeader_) {
+    const TMH& a = *pressedHeader_;
+    const TMH& b = st_.GTMA->MH;
+    if (a.ML != b.ML || a.MR != b.MR || a.MT != b.MT || a.MB != b.MB || a.SL != b.SL || a.SR != b.SR || a.ST != b.ST ||
+        a.SB != b.SB)
+      TMAEDITED(st_);
+    pressedHeader_.reset();
+  }
   model_->MH2I(&st_.GTMA->MH);
   editor_.RESETEC();
   SHOWTMA(st_, hooks_);
@@ -340,6 +358,7 @@ void TerminalPage::rub(QPoint pos) {
   const int pw = 2 * ((mode - 1) % 3) + 1;
   const std::vector<std::int32_t> columns = RUB(pos.x(), pos.y(), pw, mode <= 3 ? 0 : 1, *st_.GTMA, st_.geometry);
   if (columns.empty()) return;
+  TMAEDITED(st_);
   QPainter p(&ilu_.IMG);
   p.setPen(QColor(255, 0, 255));
   for (std::int32_t x : columns) p.drawLine(st_.geometry.GX0 + x, pos.y() - pw, st_.geometry.GX0 + x, pos.y() + pw);
@@ -347,27 +366,26 @@ void TerminalPage::rub(QPoint pos) {
   showPicture();
 }
 
-void TerminalPage::saveModel(bool askName) {
-  if (!st_.GTMA) return;
-  std::string name = st_.GTMA->NAME;
-  if (askName || name == "New Terminal.trm") {
-    auto path = st_.ui().chooseFile(SETSD(st_, "T", "New Terminal.trm"));
-    if (!path) return;
-    const std::string mods = st_.GPR.MODDIR.str();
-    name = path->rfind(mods, 0) == 0 ? path->substr(mods.size()) : EXTRACTCFN(*path) + ".trm";
-  }
-  if (SAVEMODASTIDYNA(st_, toStoredSeparators(name), *st_.GTMA)) {
-    st_.GTMA->NAME = toStoredSeparators(name);
-    items_->refresh();
-  }
+bool TerminalPage::saveModel(bool askName) {
+  if (!SAVETMAQ(st_, askName, hooks_)) return false;
+  items_->refresh();
+  return true;
+}
+
+bool TerminalPage::mayClose() { return MAYCLOSETMA(st_, hooks_); }
+
+void TerminalPage::closeModel() {
+  if (mayClose()) CLOSETMA(st_, hooks_);
 }
 
 bool TerminalPage::openTerminal(const std::string& name) {
+  if (!mayClose()) return false;
   distanceGraph_ = QImage();
   return OPENTMADYNA(st_, name, hooks_);
 }
 
 void TerminalPage::createModel() {
+  if (!st_.GCUE || !mayClose()) return;
   distanceGraph_ = QImage();
   CREATETMA(st_, hooks_);
 }
@@ -403,7 +421,7 @@ bool TerminalPage::handleKey(int key, Qt::KeyboardModifiers mods) {
       return true;
     case Qt::Key_W:
       if (!ctrl || !st_.GTMA) return false;  // without a model the window closes the project
-      CLOSETMA(st_, hooks_);
+      closeModel();
       return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -429,11 +447,12 @@ void TerminalPage::openProfile() {
       MODP2MH(p, st_.GTMA->MH);
       model_->setLevels(levels);
       if (levels == TerminalLevels::FromTheCall) applyCallLevels(st_.GTMA->MA, st_.GTMA->MH, st_.GTMA->CH);
+      TMAEDITED(st_);
     }
   } else {
     TCH p;
     READCUEP(st_, rel, p);
-    CUEP2CH(p, st_.GTMA->CH, true, st_.geometry, st_.ui());
+    if (CUEP2CH(p, st_.GTMA->CH, true, st_.geometry, st_.ui())) TMAEDITED(st_);
   }
   SHOWTMA(st_, hooks_);
 }

@@ -8,6 +8,7 @@
 // the page through TerminalEditorHooks.
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "channel_properties.h"
 #include "image_view.h"
@@ -57,11 +58,17 @@ class TerminalPage : public QWidget {
   // The eraser button pressed (1..6), 0 none.
   int eraserMode() const;
 
-  // Ctrl+S: saves the model under its name, or asks for one.
-  void saveModel(bool askName);
-  // Opens a terminal file (relative to the Terminals folder) as the model.
+  // Ctrl+S: saves the model under its name, or asks for one; true when saved.
+  bool saveModel(bool askName);
+  // True when the open model may be closed or replaced: unsaved changes are
+  // offered for saving first (Cancel keeps the model: false).
+  bool mayClose();
+  // Closes the model after mayClose.
+  void closeModel();
+  // Opens a terminal file (relative to the Terminals folder) as the model,
+  // after mayClose.
   bool openTerminal(const std::string& name);
-  // CREATETMA: a new model from the open visualization.
+  // CREATETMA: a new model from the open visualization, after mayClose.
   void createModel();
   void projectChanged();
   // The picture geometry changed: the open model is adapted to it (its
@@ -101,7 +108,8 @@ class TerminalPage : public QWidget {
   TerminalEditorHooks hooks_;
   render::LayerSet ilu_;
   RectangleEditor editor_;
-  DistanceCurves curves_;  // of the last screen scan (written by its job)
+  DistanceCurves curves_;             // of the last screen scan (written by its job)
+  std::optional<TMH> pressedHeader_;  // the header when the left button went down
   QImage distanceGraph_;
   QTabWidget* tabs_;
   QSplitter* splitter_;

@@ -240,9 +240,16 @@ bool VisualizationPage::openRecording(const std::string& audioRel) { return disp
 bool VisualizationPage::mayDiscard() {
   if (!st_.GCUE || st_.GCUE->NAME != "New Visualization.vis") return true;
   const std::string recording = st_.GCUE->CH.ROOT.str();
-  if (!st_.ui().question("The new visualization of " + recording + " is not saved. Save it first?")) return true;
-  saveVisualization(false);
-  return st_.GCUE && st_.GCUE->NAME != "New Visualization.vis";  // false when the save was cancelled
+  switch (st_.ui().questionOrCancel("The new visualization of " + recording + " is not saved. Save it first?")) {
+    case Answer::Yes:
+      saveVisualization(false);
+      return st_.GCUE && st_.GCUE->NAME != "New Visualization.vis";  // false when the save was cancelled
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      break;
+  }
+  return false;
 }
 
 void VisualizationPage::createFromRecording() {

@@ -70,7 +70,8 @@ class VisualizationPage : public QWidget {
   // Before the open visualization is replaced or closed: a new one that was
   // never saved is offered for saving ("… is not saved. Save it first?").
   // True when the caller may go on (saved, or the user chose not to save);
-  // false when the save was cancelled, and the visualization stays open.
+  // false when the user cancelled or the save was cancelled, and the
+  // visualization stays open.
   bool mayDiscard();
   // Called when the project opens or closes.
   void projectChanged();

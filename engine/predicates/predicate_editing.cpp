@@ -10,6 +10,7 @@
 #include "predicates/predicate_scanning.h"
 #include "predicates/predicate_structure.h"
 #include "state/app_state.h"
+#include "state/dialog_presets.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/numformat.h"
@@ -59,13 +60,15 @@ void fillNode(const TPREDICATE& p, ConstituentNode& node, std::vector<bool>& pla
 void INITPMA(AppState& st, const PredicateEditorHooks& hooks) {
   CLOSEPMA(st, hooks);
   st.GPMA = std::make_unique<TPREDICATE>();
+  st.predicateModified = false;
   if (hooks.bindInspectors) hooks.bindInspectors(st.GPMA.get());
 }
 
 void CREATEPMA(AppState& st, const PredicateEditorHooks& hooks) {
   INITPMA(st, hooks);
-  st.GPMA->NAME = "New Predicate.prd";
+  st.GPMA->NAME = kNewPredicateName;
   INITPH(st.GPMA->PH);
+  st.predicateModified = true;
   if (st.GCUE) {
     st.GPMA->CH = st.GCUE->CH;
     CUE2PREDICATE(st, hooks);
@@ -93,12 +96,17 @@ bool OPENPMADYNA(AppState& st, const std::string& path, const PredicateEditorHoo
   return true;
 }
 
-bool SAVEPMA(AppState& st) { return st.GPMA && WRITEPREDICATE(st, st.GPMA->NAME, *st.GPMA); }
+bool SAVEPMA(AppState& st) {
+  if (!st.GPMA || !WRITEPREDICATE(st, st.GPMA->NAME, *st.GPMA)) return false;
+  st.predicateModified = false;
+  return true;
+}
 
 void CLOSEPMA(AppState& st, const PredicateEditorHooks& hooks) {
   if (!st.GPMA) return;
   FREEPREDICATE(*st.GPMA);
   st.GPMA.reset();
+  st.predicateModified = false;
   if (hooks.bindInspectors) hooks.bindInspectors(nullptr);
   if (hooks.showTree) hooks.showTree({});
   if (hooks.showMeasures) hooks.showMeasures({});
@@ -190,6 +198,7 @@ bool ACCEPTCONSTELLATION(AppState& st, const PredicateEditorHooks& hooks) {
   // A predicate that cannot be written stays open with the edit rather than
   // being closed and lost; the writer has said why.
   if (!SAVEPMA(st)) {
+    st.predicateModified = true;
     SHOWPMA(st, hooks);
     return false;
   }
@@ -206,7 +215,9 @@ bool GROUNDALL(AppState& st, const PredicateEditorHooks& hooks) {
 
 void deleteMarkedConstituents(AppState& st, const PredicateEditorHooks& hooks) {
   if (!st.GPMA) return;
+  const std::size_t before = st.GPMA->PISQ.size();
   DELETEPKS(*st.GPMA);
+  if (st.GPMA->PISQ.size() != before) st.predicateModified = true;
   SHOWPMA(st, hooks);
 }
 
@@ -216,10 +227,12 @@ void TISR2PREDICATE(AppState& st, const PredicateEditorHooks& hooks) {
   const std::int64_t cueT1 = st.GCUE->CH.T1;
   const std::int64_t from = p.CH.T1;
   const std::int64_t to = p.CH.T1 + p.CH.DT;
+  const std::size_t before = p.PISQ.size();
   for (const TTINST& hit : st.TISR) {
     const std::int64_t start = hit.ICOO.T1 - cueT1;
     if (start > from && start < to && !DUPLICATE(hit, p, cueT1)) APPENDTINST2PRED(st, hit, cueT1, p);
   }
+  if (p.PISQ.size() != before) st.predicateModified = true;
   SETTBOUNDARIES(p);
   SETFBOUNDARIES(p);
   SHOWPMA(st, hooks);
@@ -231,6 +244,7 @@ void CUE2PREDICATE(AppState& st, const PredicateEditorHooks& hooks) {
   ch.T1 = 0;
   ch.DT = MS2T(T2MS(st.GCUE->CH.DT, st.GCUE->CH.WH.SPS), ch.WH.SPS);
   AUTOCORRECT(ch, st.geometry);
+  st.predicateModified = true;
   SHOWPMA(st, hooks);
 }
 
@@ -245,6 +259,51 @@ std::vector<std::string> PMAPMES(AppState& st, const PredicateEditorHooks& hooks
   };
   if (hooks.showMeasures) hooks.showMeasures(lines);
   return lines;
+}
+
+void PMAEDITED(AppState& st) {
+  if (st.GPMA) st.predicateModified = true;
+}
+
+bool SAVEPMAQ(AppState& st, bool askName, const PredicateEditorHooks& hooks) {
+  if (!st.GPMA) return false;
+  std::string name = st.GPMA->NAME;
+  if (askName || name.empty() || name == kNewPredicateName) {
+    auto path = st.ui().chooseFile(SETSD(st, "P", kNewPredicateName));
+    if (!path) return false;
+    const std::string rel = relativeName(st.GPR.PREDDIR.str(), *path);
+    if (rel.empty() || !FILEISPREDICATE(rel)) {
+      st.ui().message("Name not valid: " + *path + " (predicates are saved in the project's Predicates folder)");
+      return false;
+    }
+    name = rel;
+  }
+  const std::string previous = st.GPMA->NAME;
+  st.GPMA->NAME = name;
+  if (!SAVEPMA(st)) {
+    st.GPMA->NAME = previous;
+    return false;
+  }
+  PMAPMES(st, hooks);  // the memo names the file
+  if (st.hooks.refreshTree) st.hooks.refreshTree(2);
+  return true;
+}
+
+bool MAYCLOSEPMA(AppState& st, const PredicateEditorHooks& hooks) {
+  if (!st.GPMA || !st.predicateModified) return true;
+  const std::string& name = st.GPMA->NAME;
+  const std::string text = name.empty() || name == kNewPredicateName
+                               ? "The new predicate is not saved. Save it first?"
+                               : "The predicate " + name + " has unsaved changes. Save them first?";
+  switch (st.ui().questionOrCancel(text)) {
+    case Answer::Yes:
+      return SAVEPMAQ(st, false, hooks);
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      break;
+  }
+  return false;
 }
 
 }  // namespace stridula

@@ -25,6 +25,9 @@ namespace stridula {
 
 class AppState;
 
+// The name of a predicate made in the editor and not yet saved.
+inline constexpr const char* kNewPredicateName = "New Predicate.prd";
+
 // One node of the constituent tree: the constituent's ID, the image of its
 // editing mark (STATE 0 none, 1 selected, 2 marked; -1 for any other STATE:
 // no image) and its children. Siblings are sorted by text, case-insensitively;
@@ -63,6 +66,7 @@ void INITPMA(AppState& st, const PredicateEditorHooks& hooks = {});
 // A new predicate "New Predicate.prd" in GPMA: INITPMA, default tolerances
 // (INITPH) and, with a visualization open, its channel with the view made to
 // show the visualization's length from time 0 (CUE2PREDICATE); then shown.
+// It counts as unsaved.
 void CREATEPMA(AppState& st, const PredicateEditorHooks& hooks = {});
 // Closes the open predicate, then opens the predicate file path: the predicate
 // scan results are reset (INITPISCAN), the file is read into a new GPMA and
@@ -73,12 +77,34 @@ void CREATEPMA(AppState& st, const PredicateEditorHooks& hooks = {});
 // missing terminal ("nf") leave no predicate open. True when GPMA is open
 // afterwards.
 bool OPENPMADYNA(AppState& st, const std::string& path, const PredicateEditorHooks& hooks = {});
-// Writes GPMA under its NAME. False without a predicate or when the writer
-// refused (it has reported why).
+// Writes GPMA under its NAME; then it has no unsaved changes. False without a
+// predicate or when the writer refused (it has reported why).
 bool SAVEPMA(AppState& st);
 // Frees GPMA, clears and disables the inspectors, empties the tree and the
-// memo and shows the empty picture. Nothing without a predicate.
+// memo and shows the empty picture. Nothing without a predicate. Unsaved
+// changes are dropped: ask MAYCLOSEPMA first where the user may want them.
 void CLOSEPMA(AppState& st, const PredicateEditorHooks& hooks = {});
+
+// --- unsaved changes of GPMA ---
+// The edits of the open predicate (its constituents, tolerances, view and
+// channel) mark it (AppState::predicateModified); a new predicate is marked
+// from the start. The editing marks of the constituents are no edit. Saving,
+// opening and closing clear the mark.
+
+// Marks GPMA as changed since it was saved (nothing without one).
+void PMAEDITED(AppState& st);
+// Saves GPMA under its name; a new predicate (kNewPredicateName or no name),
+// or any with askName, gets its name from the save dialog, which must lie
+// below the Predicates folder ("Name not valid: …" otherwise). The measures
+// memo (which names the file in the editor) is shown again and the predicate
+// tree refreshed. False when the
+// dialog was cancelled or nothing was written; the name is then unchanged.
+bool SAVEPMAQ(AppState& st, bool askName, const PredicateEditorHooks& hooks = {});
+// Before the open predicate is closed or replaced: true when it may go. With
+// unsaved changes the user is asked whether to save them: Yes saves
+// (SAVEPMAQ; a cancelled or failed save keeps the predicate: false), No
+// drops them (true), Cancel keeps the predicate as it is (false).
+bool MAYCLOSEPMA(AppState& st, const PredicateEditorHooks& hooks = {});
 // Shows GPMA: the inspectors, the picture, the tree (SHOWTVPKL) and the
 // measures (PMAPMES). Nothing without a predicate.
 void SHOWPMA(AppState& st, const PredicateEditorHooks& hooks = {});

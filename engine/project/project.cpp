@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "files/profiles.h"
+#include "predicates/predicate_editing.h"
 #include "project/default_settings.h"
+#include "terminals/terminal_lifecycle.h"
 #include "ui/ui.h"
 #include "util/files.h"
 #include "util/messages.h"
@@ -191,7 +193,7 @@ bool CREATEPROJECT(AppState& st, const NewProject& req) {
 }
 
 bool OPENPROJECTQ(AppState& st, const std::string& projectFile) {
-  CLOSEPROJECT(st);
+  if (!CLOSEPROJECT(st)) return false;
   const std::string file = toNativeSeparators(projectFile);
   if (!READPROJECT(st, file)) return false;
   if (const auto was = placeProject(st.GPR, file)) st.ui().message(movedProjectMessage(*was, st.GPR));
@@ -212,6 +214,9 @@ bool OPENPROJECTQ(AppState& st, const std::string& projectFile) {
 
 bool CLOSEPROJECT(AppState& st) {
   if (!st.GPR.OPEN) return true;
+  // Unsaved changes of the open terminal and predicate are offered for saving
+  // first; a Cancel keeps the project open as it is.
+  if (!MAYCLOSETMA(st) || !MAYCLOSEPMA(st)) return false;
   if (st.hooks.closeEditors) st.hooks.closeEditors();
   st.GCUE.reset();
   st.GTMA.reset();

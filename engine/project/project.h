@@ -62,10 +62,14 @@ bool ISPDIR(const AppState& st, const std::string& path);
 // returns false without creating anything when the request is not valid.
 bool CREATEPROJECT(AppState& st, const NewProject& request);
 
-// Opens a project file; false when it cannot be read (READPROJECT reports).
+// Opens a project file, after closing the open one; false when that one stays
+// open (CLOSEPROJECT) or the file cannot be read (READPROJECT reports).
 bool OPENPROJECTQ(AppState& st, const std::string& projectFile);
 
-// Closes the open project (nothing when none is open); always true.
+// Closes the open project (true when none is open). An open terminal or
+// predicate with unsaved changes is offered for saving first (MAYCLOSETMA,
+// MAYCLOSEPMA); when the user cancels, or a save is cancelled or fails,
+// nothing is closed and the result is false.
 bool CLOSEPROJECT(AppState& st);
 
 // Applies raw-audio edits to GPR and saves the project file. Reports "ws" and

@@ -69,6 +69,11 @@ class AppState {
   std::unique_ptr<TCUE> GCUE;
   std::unique_ptr<TMODEL> GTMA;
   std::unique_ptr<TPREDICATE> GPMA;
+  // The open terminal and predicate differ from their files (edited, or new
+  // and never saved): closing or replacing them asks first. Set by the edits,
+  // cleared when they are saved, opened or closed.
+  bool terminalModified = false;
+  bool predicateModified = false;
 
   // The matrices of the visualization on view (spectral matrix and signal
   // levels); scans work on matrices of their own.

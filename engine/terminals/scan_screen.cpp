@@ -8,6 +8,7 @@
 #include "terminals/terminal_lifecycle.h"
 #include "terminals/terminal_model.h"
 #include "ui/ui.h"
+#include "util/paths.h"
 
 namespace stridula {
 
@@ -57,6 +58,11 @@ bool ADDMANI(AppState& st, char key, const ViewSelection& sel) {
   inst.PCI.VMODE = 2;
   if (!CREATEVMOD(st, inst, name)) return false;
   st.TISR.push_back(inst);
+  // the file is named as the project's folders show it
+  const std::string file = joinPath(st.GPR.MODDIR.str(), name);
+  std::string shown = relativeName(st.GPR.PRJDIR.str(), file);
+  if (shown.empty()) shown = file;
+  st.ui().message("Manual annotation \"" + className + "\" (key " + std::string(1, key) + ") written to " + shown);
   return true;
 }
 

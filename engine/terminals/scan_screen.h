@@ -18,7 +18,8 @@ bool SCANSCREENT(AppState& st, const TMODEL& model, DistanceCurves* curves = nul
 // Annotates the visualization's selection (image pixels, the y-scale strip
 // included on the left) with the terminal class mapped to `key` in the
 // project's manual-annotation table: writes "Manual\<audio>_<start>_<class>.trm"
-// made from the selection and appends the instance (SIM 1, VMODE 2) to TISR.
+// made from the selection and appends the instance (SIM 1, VMODE 2) to TISR,
+// then tells which file was written (relative to the project folder).
 // "Close current Terminal first!" while a terminal is open.
 bool ADDMANI(AppState& st, char key, const ViewSelection& sel);
 

@@ -6,6 +6,7 @@
 #include "files/object_files.h"
 #include "spectral/matrix.h"
 #include "state/app_state.h"
+#include "state/dialog_presets.h"
 #include "terminals/call_levels.h"
 #include "terminals/scanning.h"
 #include "terminals/terminal_model.h"
@@ -134,6 +135,7 @@ std::vector<std::string> TMAMES(const AppState& st) {
 void INITTMA(AppState& st, const TerminalEditorHooks& hooks) {
   if (st.GTMA) CLOSETMA(st, hooks);
   st.GTMA = std::make_unique<TMODEL>();
+  st.terminalModified = false;
   if (hooks.showInspectors) hooks.showInspectors(st.GTMA.get());
 }
 
@@ -143,8 +145,9 @@ void CREATETMA(AppState& st, const TerminalEditorHooks& hooks) {
   INITTMA(st, hooks);
   INITMH(st.GTMA->MH, st.GCUE->CH, st.geometry);
   st.GTMA->CH = st.GCUE->CH;
-  st.GTMA->NAME = "New Terminal.trm";
+  st.GTMA->NAME = kNewTerminalName;
   DERIVETMATFA(st, *st.GTMA);
+  st.terminalModified = true;
   SHOWTMA(st, hooks);
 }
 
@@ -156,6 +159,7 @@ void UPDATETMA(AppState& st, const TerminalEditorHooks& hooks) {
   }
   st.GTMA->CH = st.GCUE->CH;
   DERIVETMATFA(st, *st.GTMA);
+  st.terminalModified = true;
   SHOWTMAQ(st, hooks);
   if (hooks.showInspectors) hooks.showInspectors(st.GTMA.get());
 }
@@ -191,10 +195,55 @@ void SHOWTMAQ(AppState& st, const TerminalEditorHooks& hooks) {
 
 void CLOSETMA(AppState& st, const TerminalEditorHooks& hooks) {
   st.GTMA.reset();
+  st.terminalModified = false;
   if (hooks.showInspectors) hooks.showInspectors(nullptr);
   if (hooks.showStatistics) hooks.showStatistics({});
   INITTISCAN(st);
   if (hooks.drawEmpty) hooks.drawEmpty(VIRTUALCUE(st.geometry));
+}
+
+void TMAEDITED(AppState& st) {
+  if (st.GTMA) st.terminalModified = true;
+}
+
+bool SAVETMA(AppState& st, const std::string& name, const TerminalEditorHooks& hooks) {
+  if (!st.GTMA) return false;
+  const std::string stored = changeExtension(toStoredSeparators(name), ".trm");
+  if (!SAVEMODASTIDYNA(st, stored, *st.GTMA)) return false;
+  st.GTMA->NAME = stored;
+  st.terminalModified = false;
+  if (hooks.showStatistics) hooks.showStatistics(TMAMES(st));
+  if (st.hooks.refreshTree) st.hooks.refreshTree(1);
+  return true;
+}
+
+bool SAVETMAQ(AppState& st, bool askName, const TerminalEditorHooks& hooks) {
+  if (!st.GTMA) return false;
+  std::string name = st.GTMA->NAME;
+  if (askName || name.empty() || name == kNewTerminalName) {
+    auto path = st.ui().chooseFile(SETSD(st, "T", kNewTerminalName));
+    if (!path) return false;
+    name = relativeName(st.GPR.MODDIR.str(), *path);
+    if (name.empty()) name = EXTRACTCFN(*path) + ".trm";
+  }
+  return SAVETMA(st, name, hooks);
+}
+
+bool MAYCLOSETMA(AppState& st, const TerminalEditorHooks& hooks) {
+  if (!st.GTMA || !st.terminalModified) return true;
+  const std::string& name = st.GTMA->NAME;
+  const std::string text = name.empty() || name == kNewTerminalName
+                               ? "The new terminal is not saved. Save it first?"
+                               : "The terminal " + name + " has unsaved changes. Save them first?";
+  switch (st.ui().questionOrCancel(text)) {
+    case Answer::Yes:
+      return SAVETMAQ(st, false, hooks);
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      break;
+  }
+  return false;
 }
 
 }  // namespace stridula

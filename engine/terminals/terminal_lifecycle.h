@@ -19,6 +19,9 @@ namespace stridula {
 
 class AppState;
 
+// The name of a terminal made in the editor and not yet saved.
+inline constexpr const char* kNewTerminalName = "New Terminal.trm";
+
 struct TerminalEditorHooks {
   // Draws the model layers, composes and shows the picture. quick: only the
   // layers and the picture (SHOWTMAQ); otherwise also the overlay and the
@@ -73,12 +76,12 @@ std::vector<std::string> TMAMES(const AppState& st);
 // Closes any model and opens an empty one; the inspectors are bound to it.
 void INITTMA(AppState& st, const TerminalEditorHooks& hooks = {});
 // A new model "New Terminal.trm" from the current visualization (scan state
-// reset, default header, the visualization's channel and matrix), shown.
-// Nothing without a visualization.
+// reset, default header, the visualization's channel and matrix), shown; it
+// counts as unsaved. Nothing without a visualization.
 void CREATETMA(AppState& st, const TerminalEditorHooks& hooks = {});
 // After navigating the visualization: the model takes the visualization's
-// channel and matrix and keeps its header; without a model, CREATETMA.
-// Nothing without a visualization.
+// channel and matrix and keeps its header (an edit); without a model,
+// CREATETMA. Nothing without a visualization.
 void UPDATETMA(AppState& st, const TerminalEditorHooks& hooks = {});
 // Opens the terminal file path (relative to the Terminals folder) as the
 // current model, adapted to the picture size; a model that does not fit the
@@ -91,7 +94,31 @@ void SHOWTMA(AppState& st, const TerminalEditorHooks& hooks = {});
 // Point counts and the picture only.
 void SHOWTMAQ(AppState& st, const TerminalEditorHooks& hooks = {});
 // Frees the model, clears the inspectors and the memo, resets the scan state
-// and draws the empty picture.
+// and draws the empty picture. Unsaved changes are dropped: ask MAYCLOSETMA
+// first where the user may want them.
 void CLOSETMA(AppState& st, const TerminalEditorHooks& hooks = {});
+
+// --- unsaved changes of GTMA ---
+// Every edit of the open model marks it (AppState::terminalModified); a new
+// model is marked from the start. Saving, opening and closing clear the mark.
+
+// Marks GTMA as changed since it was saved (nothing without one).
+void TMAEDITED(AppState& st);
+// Writes GTMA under name (relative to the Terminals folder, extension
+// ".trm"); then the model has that name and no unsaved changes, and the
+// statistics (which name it) and the terminal tree are refreshed. False
+// without a model or when the file was not written (the writer has reported
+// why); the model is then unchanged.
+bool SAVETMA(AppState& st, const std::string& name, const TerminalEditorHooks& hooks = {});
+// Saves GTMA under its name; a new model (kNewTerminalName), or any with
+// askName, gets its name from the save dialog, below the Terminals folder (a
+// path elsewhere keeps only its file name). False when the dialog was
+// cancelled or nothing was written.
+bool SAVETMAQ(AppState& st, bool askName, const TerminalEditorHooks& hooks = {});
+// Before the open model is closed or replaced: true when it may go. With
+// unsaved changes the user is asked whether to save them: Yes saves
+// (SAVETMAQ; a cancelled or failed save keeps the model: false), No drops
+// them (true), Cancel keeps the model as it is (false).
+bool MAYCLOSETMA(AppState& st, const TerminalEditorHooks& hooks = {});
 
 }  // namespace stridula

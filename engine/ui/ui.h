@@ -41,6 +41,9 @@ struct FileDialogSpec {
   std::string defaultExt;  // "*.wav"
 };
 
+// The answer to a question that may also be cancelled.
+enum class Answer { Yes, No, Cancel };
+
 class UI {
  public:
   virtual ~UI() = default;
@@ -54,6 +57,9 @@ class UI {
   virtual void logLine(const std::string& text) { message(text); }
   // Yes/No question; true for Yes.
   virtual bool question(const std::string& text) = 0;
+  // Yes/No/Cancel question (Cancel: leave things as they are). Where no one
+  // can cancel, it is the Yes/No question.
+  virtual Answer questionOrCancel(const std::string& text) { return question(text) ? Answer::Yes : Answer::No; }
   // Input box; nullopt when cancelled.
   virtual std::optional<std::string> inputText(const std::string& title, const std::string& prompt,
                                                const std::string& defaultText) = 0;

@@ -1,7 +1,7 @@
 // The terminal loop in the real window on the demo project (offscreen
 // platform): scan the visualization with the demo terminal and see every hit
 // drawn, mark hits with Shift+click and delete them, jump to a hit, annotate a
-// selection by key, and edit a terminal's rectangles with the mouse.
+// selection by key (and be told which file it wrote), and edit a terminal's rectangles with the mouse.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -251,6 +251,8 @@ class TerminalEditorTest : public QObject {
     std::string path = added.TRMNAME;
     std::replace(path.begin(), path.end(), '\\', '/');
     QVERIFY(std::filesystem::exists(st_->GPR.MODDIR.str() + path));
+    // the user is told which file was written, as the project's folders show it
+    QCOMPARE(ui_.messages.back(), "Manual annotation \"Chirp\" (key 1) written to Terminals\\" + added.TRMNAME);
     const QRect r = rectOf(added);
     QVERIFY(r.width() > 10);
     int framed = 0;

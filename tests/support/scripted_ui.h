@@ -25,7 +25,10 @@ class ScriptedUI : public UI {
   int eventsProcessed = 0;
   std::vector<std::string> opened;  // file manager / url requests
 
-  std::deque<bool> answers;                       // answers to questions, in order
+  std::deque<bool> answers;  // answers to questions, in order
+  // answers to the questions that may be cancelled, in order; when none is
+  // left they take the next of `answers` (Yes or No)
+  std::deque<Answer> choices;
   std::deque<std::optional<std::string>> inputs;  // answers to input boxes, in order
   std::deque<std::optional<std::string>> files;   // answers to file dialogs
   std::deque<std::string> folders;                // answers to folder browsers
@@ -42,6 +45,13 @@ class ScriptedUI : public UI {
     if (answers.empty()) return false;
     bool a = answers.front();
     answers.pop_front();
+    return a;
+  }
+  Answer questionOrCancel(const std::string& text) override {
+    if (choices.empty()) return UI::questionOrCancel(text);
+    questions.push_back(text);
+    const Answer a = choices.front();
+    choices.pop_front();
     return a;
   }
   std::optional<std::string> inputText(const std::string& title, const std::string& prompt,
