@@ -166,7 +166,7 @@ struct EvaluationRun : ::testing::Test {
 
 // A recording whose rate gives another bandwidth than the terminal's is
 // skipped, said once for the run and not once per threshold, and changes
-// none of the figures.
+// none of the figures; nor does one that is no recording.
 TEST_F(EvaluationRun, ARecordingOfAnotherRateIsSkippedOnceWithTheReason) {
   BatchLog alone(ui);
   ASSERT_TRUE(run({"night\\rec.wav"}, alone));
@@ -174,9 +174,14 @@ TEST_F(EvaluationRun, ARecordingOfAnotherRateIsSkippedOnceWithTheReason) {
   ASSERT_FALSE(figures.empty());
 
   ASSERT_TRUE(INITWAVEFILE(st.GPR.WAVEDIR.str() + "night/fast.wav", canonicalWaveHeader(1, 96000, 2, 16, 96000)));
+  tmp.write("P/Waves/night/broken.wav", "RIFF and nothing more");
   BatchLog log(ui);
-  ASSERT_TRUE(run({"night\\fast.wav", "night\\rec.wav"}, log));
+  ASSERT_TRUE(run({"night\\fast.wav", "night\\broken.wav", "night\\rec.wav"}, log));
   const std::vector<std::string> lines = log.lines();
+  // what the reader says of a recording it cannot read names the recording
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("night\\broken.wav: ", 0) == 0;
+  })) << ::testing::PrintToString(lines);
   const std::string skip =
       "night\\fast.wav: Skipped: its sample rate gives a bandwidth of 48000 Hz; the terminal's is 24000 Hz "
       "(call.trm)";
