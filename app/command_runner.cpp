@@ -22,20 +22,24 @@ bool CommandRunner::start(const BatchCommand& cmd, CommandInput input) {
   worker_ = std::thread([this, run, input = std::move(input), name] {
     bool ok = false;
     // Messages about single items go to the progress window's log and the
-    // run goes on; questions and input boxes still ask.
-    BatchLog log(st_.ui());
+    // run's log file, and the run goes on; questions and input boxes still ask.
+    BatchLog log(st_.ui(), batchLogPath(st_, name.toStdString()));
     try {
       ok = runLogged(st_, log, [&](JobContext& job) { return run(st_, job, input); });
     } catch (const std::exception& e) {
       log.error(e.what());
     }
+    log.close(name.toStdString(), ok);
+    const QString outcome = QString::fromStdString(log.outcome(name.toStdString(), ok));
     const QString summary =
         log.lines().empty() ? QString() : QString::fromStdString(log.summary(name.toStdString(), ok));
+    const QString logFile = QString::fromStdString(log.logFile());
+    const bool stopped = log.stopped();
     QMetaObject::invokeMethod(
         this,
-        [this, name, ok, summary] {
+        [this, name, ok, stopped, outcome, summary, logFile] {
           busy_ = false;
-          emit finished(name, ok, summary);
+          emit finished(name, ok, stopped, outcome, summary, logFile);
         },
         Qt::QueuedConnection);
   });

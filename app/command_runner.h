@@ -26,9 +26,11 @@ class CommandRunner : public QObject {
 
  signals:
   void started(QString name);
-  // summary: the closing text of the run's log (BatchLog::summary), empty
-  // when the command logged nothing.
-  void finished(QString name, bool ok, QString summary);
+  // stopped: a Stop came during the run; outcome: how it ended in one line (BatchLog::outcome: finished,
+  // stopped, failed with the reason); summary: the closing text of the run's
+  // log (BatchLog::summary), empty when the command logged nothing; logFile:
+  // where the log was written, empty when it was not.
+  void finished(QString name, bool ok, bool stopped, QString outcome, QString summary, QString logFile);
 
  private:
   AppState& st_;

@@ -171,7 +171,10 @@ void GuiUI::processEvents() {
 }
 
 void GuiUI::openInFileManager(const std::string& path) {
-  runOnGuiThread([&] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); });
+  runOnGuiThread([&] {
+    opened.push_back(path);
+    if (!scripted) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  });
 }
 
 void GuiUI::openUrl(const std::string& address) {

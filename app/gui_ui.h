@@ -46,13 +46,15 @@ class GuiUI : public UI {
   // set, messages are only recorded, questions take the next answer of
   // `answers` (No when none is left), questions that may be cancelled the
   // next of `choices` (else of `answers`), input boxes their default, file
-  // dialogs the next of `files` (cancelled when none is left).
+  // dialogs the next of `files` (cancelled when none is left), and files to
+  // open are only recorded in `opened`.
   bool scripted = false;
   std::deque<bool> answers;
   std::deque<Answer> choices;
   std::deque<std::string> files;
   std::vector<std::string> messages;
   std::vector<std::string> questions;
+  std::vector<std::string> opened;  // every path handed to openInFileManager
 
  private:
   QWidget* parent_ = nullptr;

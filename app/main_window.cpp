@@ -151,25 +151,25 @@ MainWindow::MainWindow(AppState& st, GuiUI& ui, bool server, QWidget* parent)
   connect(wizard_, &BatchWizard::go, this,
           [this](const std::string& command, CommandInput input) { runCommand(command, std::move(input)); });
   ui_.logSink = [this](const QString& line) { progress_->appendLog(line); };
-  connect(runner_.get(), &CommandRunner::finished, this, [this](QString name, bool ok, QString summary) {
-    if (!summary.isEmpty()) progress_->appendLog("\n" + summary);
-    progress_->commandEnded();
-    setBusy(false);
-    SHOWALLILUS();  // the hits of a scan are drawn
-    if (ok && name == "Interprete Visualization" && st_.GPMA) pages_->setCurrentIndex(2);
-    // an analysis offers to open the folder of its results
-    if (const std::string folder = std::exchange(st_.lastOutputFolder, {}); ok && !folder.empty())
-      if (ui_.question("The results are in " + folder + ". Open the folder?")) ui_.openInFileManager(folder);
-    if (auto done = std::move(jobDone_)) {
-      jobDone_ = {};
-      done();
-    }
-    if (st_.GUPDATE) {
-      vis_->itemManager()->refresh();
-      annotations_->refresh();
-      st_.GUPDATE = false;
-    }
-  });
+  connect(runner_.get(), &CommandRunner::finished, this,
+          [this](QString name, bool ok, bool stopped, QString outcome, QString summary, QString logFile) {
+            progress_->commandEnded(ok && !stopped, outcome, summary, logFile);
+            setBusy(false);
+            SHOWALLILUS();  // the hits of a scan are drawn
+            if (ok && name == "Interprete Visualization" && st_.GPMA) pages_->setCurrentIndex(2);
+            // an analysis offers to open the folder of its results
+            if (const std::string folder = std::exchange(st_.lastOutputFolder, {}); ok && !folder.empty())
+              if (ui_.question("The results are in " + folder + ". Open the folder?")) ui_.openInFileManager(folder);
+            if (auto done = std::move(jobDone_)) {
+              jobDone_ = {};
+              done();
+            }
+            if (st_.GUPDATE) {
+              vis_->itemManager()->refresh();
+              annotations_->refresh();
+              st_.GUPDATE = false;
+            }
+          });
 
   // Hooks the engine calls on the command's thread: carried out on the GUI thread.
   st_.hooks.refreshTree = [this](int kind) {
@@ -551,7 +551,7 @@ bool MainWindow::runCommand(const BatchCommand& cmd, CommandInput input) {
   vis_->display().waitForPicture();
   st_.lastOutputFolder.clear();
   st_.GUPDATE = true;
-  progress_->commandStarted();
+  progress_->commandStarted(QString::fromStdString(cmd.name));
   monitoringRuns_ = cmd.name == "Monitor Audio-Input";
   setBusy(true);
   if (!runner_->start(cmd, std::move(input))) {

@@ -27,7 +27,10 @@ ProgressWindow::ProgressWindow(AppState& st, QWidget* parent) : QDialog(parent),
   stop_ = new QPushButton("Stop");
   ok_ = new QPushButton("Ok");
   ok_->hide();
+  openLog_ = new QPushButton("Open Log");
+  openLog_->hide();
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(openLog_);
   buttons->addStretch();
   buttons->addWidget(stop_);
   buttons->addWidget(ok_);
@@ -45,6 +48,9 @@ ProgressWindow::ProgressWindow(AppState& st, QWidget* parent) : QDialog(parent),
     if (QQQ(st_.ui(), "abrt")) st_.stopAll();
   });
   connect(ok_, &QPushButton::clicked, this, &QDialog::hide);
+  connect(openLog_, &QPushButton::clicked, this, [this] {
+    if (!logFile_.isEmpty()) st_.ui().openInFileManager(logFile_.toStdString());
+  });
 }
 
 void ProgressWindow::showFigures(const ProgressFigures& f) {
@@ -67,19 +73,29 @@ void ProgressWindow::appendLog(const QString& line) {
   if (!isVisible()) show();
 }
 
-void ProgressWindow::commandStarted() {
+void ProgressWindow::commandStarted(const QString& command) {
   resultShown_ = false;
+  logFile_.clear();
+  setWindowTitle("Processing... " + command);
+  for (QLabel* label : {total_, current_, percent_, processed_, items_}) label->clear();
+  bar_->setValue(0);
   log_->clear();
   log_->hide();
   stop_->show();
   ok_->hide();
-  bar_->setValue(0);
+  openLog_->hide();
 }
 
-void ProgressWindow::commandEnded() {
+void ProgressWindow::commandEnded(bool finishedNormally, const QString& outcome, const QString& summary,
+                                  const QString& logFile) {
+  setWindowTitle(outcome);
+  if (!summary.isEmpty()) appendLog((log_->document()->isEmpty() ? "" : "\n") + summary);
+  logFile_ = logFile;
+  openLog_->setVisible(!logFile_.isEmpty());
   stop_->hide();
-  if (resultShown_) {
+  if (resultShown_ || !finishedNormally) {
     ok_->show();
+    if (!isVisible()) show();
   } else {
     hide();
   }

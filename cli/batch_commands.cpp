@@ -202,10 +202,12 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       if (!in.settings.set(key, value)) throw UsageError("\"" + value + "\" is not a choice of \"" + key + "\"");
     }
     st.GUPDATE = true;
-    // Messages go to stderr as they come, led by the file at hand; a run with
-    // files it could not use ends with a summary.
-    BatchLog log(st.ui());
+    // Messages go to stderr as they come, led by the file at hand, and to the
+    // run's log file in the project's "Logs" folder; a run with files it
+    // could not use ends with a summary that names the log file.
+    BatchLog log(st.ui(), batchLogPath(st, cmd->name));
     const bool ran = runLogged(st, log, [&](JobContext& job) { return cmd->run(st, job, in); });
+    log.close(cmd->name, ran);
     if (!log.filesWithProblems().empty()) ui.message(log.summary(cmd->name, ran));
     if (!ran || ui.unanswered()) status = 1;
     // the hits of a scan of the current visualization: terminal hits to the

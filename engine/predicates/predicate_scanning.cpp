@@ -4,6 +4,7 @@
 
 #include "terminals/scanning.h"
 
+#include "audio/file_times.h"
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
 #include "commands/registry.h"
@@ -99,14 +100,25 @@ void resolveFilesInOrder(AppState& st, const StopToken& stop, const std::vector<
 }
 
 // Every file in order into one set; counts the files whose header was read.
+// With `showProgress` the run is the job's progress ("Scanning...", each
+// file shown while its messages are said, the count at the end); without,
+// the progress is left to the caller (a monitoring pass).
 TPISET scanFiles(AppState& st, JobContext& job, const std::vector<LoadedPredicate>& loaded,
-                 const std::vector<std::string>& waves, std::size_t& filesRead) {
+                 const std::vector<std::string>& waves, std::size_t& filesRead, bool showProgress = false) {
   TPISET hits;
-  resolveFilesInOrder(st, job.stop(), loaded, waves, [&](std::size_t, FilePredicates& file) {
+  ProgressReporter& progress = job.progress();
+  if (showProgress) progress.INITSP(waves, "Scanning...");
+  resolveFilesInOrder(st, job.stop(), loaded, waves, [&](std::size_t i, FilePredicates& file) {
     if (file.headerRead) ++filesRead;
+    if (showProgress) progress.SHOWCFILE(waves[i]);
     collect(job.ui(), loaded, file, hits);
+    if (showProgress) {
+      UPDATESP(st, progress, waves[i]);
+      progress.SHOWFEEDBACK();
+    }
     return !job.stopRequested();
   });
+  if (showProgress) progress.SHOWSCANRESULTS(static_cast<std::int64_t>(hits.size()));
   return hits;
 }
 
@@ -192,7 +204,7 @@ bool CREATEPISR(AppState& st, JobContext& job, const std::vector<std::string>& p
   const auto loaded = loadPredicates(st, predicates);
   std::size_t filesRead = 0;
   if (settings.valueOr("Save Mode", "Automatic") != "Automatic") {
-    const TPISET hits = scanFiles(st, job, loaded, waves, filesRead);
+    const TPISET hits = scanFiles(st, job, loaded, waves, filesRead, true);
     if (!anyLoaded(loaded) || filesRead == 0) return false;
     return SAVEPISRAS(st, "Predicate-Annotations " + std::to_string(hits.size()) + " Items.csv", hits);
   }
@@ -208,7 +220,8 @@ bool CREATEPISR(AppState& st, JobContext& job, const std::vector<std::string>& p
     if (file.headerRead) ++filesRead;
     TPISET hits;
     collect(job.ui(), loaded, file, hits);
-    return tables.endFile(i, hits.size(), [&](const std::string& name) { return ADDPISR2DB(st, name, hits); });
+    return tables.endFile(
+        i, hits.size(), [&](const std::string& name) { return ADDPISR2DB(st, name, hits); }, file.headerRead);
   });
   return tables.finish() && anyLoaded(loaded) && filesRead > 0;
 }

@@ -10,6 +10,7 @@
 // lives, so a Stop (AppState::stopAll, after "abrt" was confirmed) reaches
 // every running job from any thread.
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,17 +59,27 @@ class RunningJobs {
 // Go). A message or error does not stop the work: it becomes a line of the
 // run's log (the inner UI's logLine), led by the name of the file at hand
 // while the progress is on one ("Waves\\a.wav: Wrong file format! …"); the
-// same line again for the same file is logged once.
+// same line again for the same file is logged once. A message or error about
+// the file at hand is a problem with that file; a logLine is a report (a
+// file's count of items) and never one.
+//
+// With a log file, every line is also written there as it comes (the file
+// and its folder are made at the first line; a name already taken gets
+// " (2)", " (3)" … before its extension, so runs at the same second, a
+// cluster's shards, keep a file each).
 // Questions, input, dialogs, cursor and progress go to the inner UI. Calls
 // come from the thread that runs the command (and the inner UI's own thread
 // for a Stop's question); the log may be read afterwards.
 class BatchLog : public UI {
  public:
-  explicit BatchLog(UI& inner) : inner_(inner) {}
+  explicit BatchLog(UI& inner, std::string logFile = {}) : inner_(inner), wanted_(std::move(logFile)) {}
+  ~BatchLog() override;
+  BatchLog(const BatchLog&) = delete;
+  BatchLog& operator=(const BatchLog&) = delete;
 
-  void message(const std::string& text) override { record(text); }
-  void error(const std::string& text) override { record(text); }
-  void logLine(const std::string& text) override { record(text); }
+  void message(const std::string& text) override { record(text, true); }
+  void error(const std::string& text) override { record(text, true); }
+  void logLine(const std::string& text) override { record(text, false); }
   bool question(const std::string& text) override { return inner_.question(text); }
   std::optional<std::string> inputText(const std::string& title, const std::string& prompt,
                                        const std::string& defaultText) override {
@@ -86,27 +97,52 @@ class BatchLog : public UI {
 
   // Every line logged, in order.
   std::vector<std::string> lines() const;
-  // The files a line was logged for, in order of their first line.
+  // The files a problem was logged for, in order of their first problem.
   std::vector<std::string> filesWithProblems() const;
-  // The closing text of the run of `command` (its result `ok`): whether it
-  // finished, the files done of the files it went through, the files with
-  // problems (the first five named), and the last lines not about a file
-  // (the command's own closing words).
+  // The file the lines were written to; empty when none was (no file asked
+  // for, nothing logged, or it could not be made).
+  std::string logFile() const;
+  // Set by runLogged: whether the run was asked to stop.
+  void setStopped(bool stopped);
+  bool stopped() const;
+  // How the run of `command` (its result `ok`) ended, in one line:
+  // "COMMAND finished", "COMMAND stopped" (a Stop came, whatever the result)
+  // or "COMMAND failed: REASON" (the last problem logged, else the last line,
+  // else "nothing was processed").
+  std::string outcome(const std::string& command, bool ok) const;
+  // The closing text of the run: the outcome, the files done of the files it
+  // went through, the files with problems (the first five named) and where
+  // the log is, and the last lines not about a file (the command's own
+  // closing words).
   std::string summary(const std::string& command, bool ok) const;
+  // Writes the summary at the end of the log file (when there is one).
+  void close(const std::string& command, bool ok);
 
  private:
-  void record(const std::string& text);
+  void record(const std::string& text, bool problem);
+  void write(const std::string& line);  // to the log file; mutex_ held
 
   UI& inner_;
+  std::string wanted_, written_;  // the log file asked for; the one made
+  std::FILE* file_ = nullptr;
+  bool fileFailed_ = false;
   mutable std::mutex mutex_;
   std::string current_, seen_;  // the file at hand ("" between files), the one last shown
   std::int64_t processed_ = 0, totalFiles_ = 0, doneFiles_ = 0;
   std::vector<std::string> lines_, files_, ownLines_;
+  std::string lastProblem_;
+  bool stopped_ = false;
 };
+
+// Where the log of a run of `command` goes: the project's "Logs" folder,
+// named by the local date and time it starts and the command
+// ("2024-05-01 21-04-09 Scan Audio Files (T).log"). Empty without a project.
+std::string batchLogPath(const AppState& st, const std::string& command);
 
 // Runs `run` as a batch command: the state's UI is `log` for the run (put
 // back afterwards, also when the command throws) and the job reports
-// through it. Returns the command's result.
+// through it; the log learns whether a stop was requested. Returns the
+// command's result.
 bool runLogged(AppState& st, BatchLog& log, const std::function<bool(JobContext&)>& run);
 
 class JobContext {

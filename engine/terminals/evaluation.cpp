@@ -91,6 +91,22 @@ bool sameRecording(const std::string& reference, const std::string& wave) {
   return reference == w || (reference.find('\\') == std::string::npos && reference == fileNameOf(w));
 }
 
+// Passes messages about one recording on, led by its name (unless they
+// name it already).
+class AboutRecording : public NullUI {
+ public:
+  AboutRecording(UI& ui, std::string wave) : ui_(ui), wave_(std::move(wave)) {}
+  void message(const std::string& text) override { ui_.message(lead(text)); }
+  void error(const std::string& text) override { ui_.error(lead(text)); }
+
+ private:
+  std::string lead(const std::string& text) const {
+    return text.find(wave_) == std::string::npos ? wave_ + ": " + text : text;
+  }
+  UI& ui_;
+  std::string wave_;
+};
+
 std::vector<std::string> tablesBelow(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;
@@ -196,12 +212,15 @@ bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::str
   std::vector<double> thresholds;
   for (int i = 0; i < steps; ++i) thresholds.push_back(steps == 1 ? from : from + (to - from) * i / (steps - 1));
 
-  // the sample rates and channels of the recordings
+  // the sample rates and channels of the recordings; what a reader says is
+  // led by the recording's name
   std::vector<TWH> headers(waves.size());
   std::vector<bool> readable(waves.size(), false);
-  for (std::size_t w = 0; w < waves.size(); ++w)
-    readable[w] = readWaveHeaderFile(joinPath(st.GPR.WAVEDIR.str(), waves[w]), st.GPR, headers[w], job.ui()) &&
-                  headers[w].SPS > 0;
+  for (std::size_t w = 0; w < waves.size(); ++w) {
+    AboutRecording about(job.ui(), waves[w]);
+    readable[w] =
+        readWaveHeaderFile(joinPath(st.GPR.WAVEDIR.str(), waves[w]), st.GPR, headers[w], about) && headers[w].SPS > 0;
+  }
 
   const ScanEnvironment env = ScanEnvironment::from(st, job.stop());
   job.progress().INITSPITEMS(terminals, "Evaluating...");
@@ -211,11 +230,10 @@ bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::str
     TTERMINAL t;
     if (!READTERMINAL(st, name, "FLC", t)) continue;
     const std::string cls = classOfTerminal(name);
-    std::ostringstream csv;
-    csv << "\"Threshold\",\"Hits\",\"References\",\"True Positives\",\"Precision\",\"Recall\",\"F1\"\r\n";
-    DetectionScore best;
-    double bestThreshold = thresholds.front();
-    bool any = false;
+    // One context for every threshold: its buffers are reused and a
+    // recording skipped for its bandwidth is said once.
+    ScanContext ctx;
+    ctx.ui = &job.ui();
     std::vector<EvaluationRow> rows;
     for (double th : thresholds) {
       auto copy = std::make_shared<TTERMINAL>(t);
@@ -225,41 +243,57 @@ bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::str
       for (std::size_t w = 0; w < waves.size(); ++w) {
         if (!readable[w]) continue;
         TISQ found;
-        ScanContext ctx;
-        ctx.ui = &job.ui();
         for (std::int64_t c = 1; c <= headers[w].NOC; ++c)
           GENTISR(env, waves[w], 0, headers[w].DCSIZE, c, group, found, ctx);
         for (const TTINST& h : found)
           hits.push_back({waves[w], h.ICOO.T1 / static_cast<double>(headers[w].SPS),
                           (static_cast<double>(h.ICOO.T1) + h.ICOO.DT) / headers[w].SPS});
       }
-      const DetectionScore s = scoreHits(hits, refs, cls, waves);
-      rows.push_back({th, s});
-      csv << FORMATR4(th) << "," << s.hits << "," << s.references << "," << s.truePositives << ","
-          << FORMATR4(s.precision) << "," << FORMATR4(s.recall) << "," << FORMATR4(s.f1) << "\r\n";
-      if (!any || s.f1 > best.f1) {
-        best = s;
-        bestThreshold = th;
-        any = true;
-      }
+      // A stop during the scans leaves this threshold's hits incomplete: its
+      // figures are not taken.
       if (job.stopRequested()) break;
+      rows.push_back({th, scoreHits(hits, refs, cls, waves)});
+      job.progress().SHOWFEEDBACK();  // pending events run: a Stop takes effect between thresholds
     }
-    if (job.stopRequested()) break;
+    if (rows.empty()) break;  // stopped before the first threshold was done
+    const bool partial = rows.size() < thresholds.size();
+    std::size_t bestRow = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      if (rows[i].score.f1 > rows[bestRow].score.f1) bestRow = i;
+    const DetectionScore& best = rows[bestRow].score;
+    const double bestThreshold = rows[bestRow].threshold;
+    const std::string done = std::to_string(rows.size()) + " of " + std::to_string(thresholds.size()) + " thresholds";
+    std::ostringstream csv;
+    csv << "\"Threshold\",\"Hits\",\"References\",\"True Positives\",\"Precision\",\"Recall\",\"F1\"\r\n";
+    for (const EvaluationRow& r : rows)
+      csv << FORMATR4(r.threshold) << "," << r.score.hits << "," << r.score.references << "," << r.score.truePositives
+          << "," << FORMATR4(r.score.precision) << "," << FORMATR4(r.score.recall) << "," << FORMATR4(r.score.f1)
+          << "\r\n";
+    // The mark of a stopped evaluation: one field, so readers of the seven
+    // columns pass over it.
+    if (partial) csv << "\"Partial: stopped after " << done << "\"\r\n";
     const std::string folder = joinPath(st.GPR.EXPORTDIR.str(), "Evaluation/");
     const std::string base = folder + EXTRACTCFN(toStoredSeparators(name));
     const std::string out = base + ".csv";
     const std::string text = csv.str();
     if (!FORCEDIRECTORIES(folder) || !replaceFile(out, std::vector<std::uint8_t>(text.begin(), text.end()))) {
       EEE(job.ui(), "File write error! " + out);
+      if (partial) break;
       continue;
     }
-    if (figures) figures(name, rows, bestThreshold, base);
-    job.ui().message(name + " (class \"" + cls + "\", " + std::to_string(best.references) +
-                     " references): suggested Threshold " + FORMATR4(bestThreshold) + " (precision " +
-                     FORMATR2(best.precision) + ", recall " + FORMATR2(best.recall) + ", F1 " + FORMATR2(best.f1) +
-                     ")");
+    if (figures) figures(partial ? name + " (partial: " + done + ")" : name, rows, bestThreshold, base);
+    const std::string scores = " (precision " + FORMATR2(best.precision) + ", recall " + FORMATR2(best.recall) +
+                               ", F1 " + FORMATR2(best.f1) + ")";
+    const std::string head = name + " (class \"" + cls + "\", " + std::to_string(best.references) + " references): ";
+    if (partial)
+      job.ui().message(head + "stopped after " + done +
+                       "; the figures written are partial. Suggested Threshold of those " + FORMATR4(bestThreshold) +
+                       scores);
+    else
+      job.ui().message(head + "suggested Threshold " + FORMATR4(bestThreshold) + scores);
     ++processed;
     job.progress().itemDone(name);
+    if (partial) break;
   }
   if (job.stopRequested()) {
     EEE(job.ui(), "sa");

@@ -59,7 +59,11 @@ DetectionScore scoreHits(std::vector<TimedHit> hits, const std::vector<Reference
 // folder as "Evaluation\" + the terminal's clean name + ".csv" with the
 // columns "Threshold", "Hits", "References", "True Positives", "Precision",
 // "Recall", "F1"; the suggested threshold (the best F1, the lowest threshold
-// among equals) is reported.
+// among equals) is reported. A stop keeps the thresholds whose scans were
+// complete: the terminal at hand gets its figures for those, with a last
+// line "Partial: stopped after N of M thresholds" (one field, which readers
+// of the seven columns pass over), and its picture says so; the command then
+// says "Search aborted!" and is false.
 struct EvaluationRow {
   double threshold = 0;
   DetectionScore score;

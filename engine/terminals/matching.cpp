@@ -13,7 +13,6 @@
 #include "core/instances.h"
 #include "state/app_state.h"
 #include "ui/ui.h"
-#include "util/messages.h"
 #include "util/numformat.h"
 #include "util/paths.h"
 
@@ -972,6 +971,20 @@ void keepBestHitPerGap(TISQ& hits, std::int64_t gap) {
   hits = std::move(out);
 }
 
+namespace {
+
+// Why a recording is not searched with a group: "<wave>: Skipped: its sample
+// rate gives a bandwidth of 250000 Hz; the terminal's is 192000 Hz (name)".
+std::string bandwidthSkip(const std::string& wave, std::int64_t fileFmax, const TTIL& group) {
+  std::string names;
+  for (const auto& t : group)
+    if (t) names += (names.empty() ? "" : ", ") + t->NAME;
+  return wave + ": Skipped: its sample rate gives a bandwidth of " + std::to_string(fileFmax) + " Hz; the terminal" +
+         (group.size() > 1 ? "s'" : "'s") + " is " + std::to_string(group.front()->CH.WH.FMAX) + " Hz (" + names + ")";
+}
+
+}  // namespace
+
 void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t LT1, std::int64_t LT2, std::int64_t CCH,
              const TTIL& group, TISQ& out, ScanContext& ctx) {
   const auto running = [&] { return !env.stop.stopRequested(); };
@@ -983,9 +996,10 @@ void GENTISR(const ScanEnvironment& env, const std::string& wave, std::int64_t L
   // The file must have the group's bandwidth and hold its environment width.
   const std::string path = joinPath(env.waveDir, wave);
   TWH wh;
-  if (!readWaveHeaderFile(path, env.rawSettings, wh, ui)) wh = TWH{};
+  if (!readWaveHeaderFile(path, env.rawSettings, wh, ui)) return;  // the reader said why
   if (wh.FMAX != first.CH.WH.FMAX) {
-    EEE(ui, "File " + wave + " has a bandwidth of " + std::to_string(wh.FMAX) + " Hz!");
+    const std::string why = bandwidthSkip(wave, wh.FMAX, group);
+    if (ctx.skipsReported.insert(why).second) ui.message(why);
     return;
   }
   if (wh.DCSIZE < DX2DT(first.MH.SW, first.CH)) return;

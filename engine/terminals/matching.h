@@ -30,6 +30,7 @@
 // ScanContext. Terminals are read, never changed.
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,10 @@ struct RowExtremes {
 // One worker's buffers.
 struct ScanContext {
   UI* ui = nullptr;  // where the bandwidth message goes
+  // The recordings skipped for a group's bandwidth already said: a context
+  // kept over the calls of a file (channels, windows) or of a run (the
+  // thresholds of an evaluation) says it once.
+  std::set<std::string> skipsReported;
   SpectralContext spectral;
   std::vector<float> rows;  // used bins of the current block: rows[r * width + column]
   MatchingBuffers matching;

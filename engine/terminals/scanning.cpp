@@ -25,6 +25,7 @@ namespace {
 // The hits and messages of one file.
 struct FileScan {
   bool headerRead = false;
+  bool scanned = false;  // some group has the file's bandwidth
   TISQ hits;
   DeferredMessages messages;
 };
@@ -36,8 +37,10 @@ void scanOneFile(const ScanEnvironment& env, const TTILA& groups, const std::str
   TWH wh;
   out.headerRead = readWaveHeaderFile(joinPath(env.waveDir, wave), env.rawSettings, wh, out.messages);
   if (!out.headerRead) return;
-  for (const TTIL& group : groups)
+  for (const TTIL& group : groups) {
+    if (!group.empty() && group.front() && group.front()->CH.WH.FMAX == wh.FMAX) out.scanned = true;
     for (std::int64_t c = 1; c <= wh.NOC; ++c) GENTISR(env, wave, 0, wh.DCSIZE, c, group, out.hits, ctx);
+  }
 }
 
 // Scans the files on worker threads (each with its own buffers) and hands
@@ -258,8 +261,8 @@ bool CREATETISR(AppState& st, JobContext& job, const std::vector<std::string>& t
     if (scan.headerRead) ++filesRead;
     tables.beginFile(i);
     scan.messages.replay(job.ui());
-    return tables.endFile(i, scan.hits.size(),
-                          [&](const std::string& name) { return ADDTISR2DB(st, name, scan.hits); });
+    return tables.endFile(
+        i, scan.hits.size(), [&](const std::string& name) { return ADDTISR2DB(st, name, scan.hits); }, scan.scanned);
   });
   return tables.finish() && filesRead > 0;
 }
@@ -278,7 +281,7 @@ AutomaticTables::AutomaticTables(AppState& st, JobContext& job, const std::vecto
 void AutomaticTables::beginFile(std::size_t i) { job_.progress().SHOWCFILE(waves_[i]); }
 
 bool AutomaticTables::endFile(std::size_t i, std::size_t hits,
-                              const std::function<bool(const std::string& name)>& store) {
+                              const std::function<bool(const std::string& name)>& store, bool scanned) {
   if (job_.stopRequested()) {
     stopped_ = true;
     return false;
@@ -287,7 +290,8 @@ bool AutomaticTables::endFile(std::size_t i, std::size_t hits,
     ok_ = store(automaticTableName(st_, folder_, waves_[i])) && ok_;
     total_ += static_cast<std::int64_t>(hits);
   }
-  job_.ui().logLine(waves_[i] + ": " + std::to_string(hits) + (hits == 1 ? " item found" : " items found"));
+  if (scanned)
+    job_.ui().logLine(waves_[i] + ": " + std::to_string(hits) + (hits == 1 ? " item found" : " items found"));
   UPDATESP(st_, job_.progress(), waves_[i]);
   job_.progress().SHOWFEEDBACK();
   return true;

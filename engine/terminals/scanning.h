@@ -93,9 +93,11 @@ class AutomaticTables {
   void beginFile(std::size_t i);
   // After recording i was scanned with `hits` results: false when the scan
   // was stopped meanwhile; else the table is stored when there are hits
-  // (store gets the table's name and says whether it was written) and the
-  // progress advances.
-  bool endFile(std::size_t i, std::size_t hits, const std::function<bool(const std::string& name)>& store);
+  // (store gets the table's name and says whether it was written), the count
+  // is logged unless the recording could not be scanned at all (`scanned`
+  // false: the scan has said why) and the progress advances.
+  bool endFile(std::size_t i, std::size_t hits, const std::function<bool(const std::string& name)>& store,
+               bool scanned = true);
   // After a stop says "sa" and is false, else shows the total and is true
   // when every table was written.
   bool finish();

@@ -31,10 +31,14 @@ struct Case {
   std::string file2 = {};  // a second file spoiled the same way
 };
 
+// The files of a project but its runs' logs ("Logs/"), which every run that
+// says something writes, refused or not.
 std::set<std::string> filesOf(const std::string& folder) {
   std::set<std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) out.insert(fs::relative(e.path(), folder).string());
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string rel = fs::relative(e.path(), folder).string();
+    if (e.is_regular_file() && rel.rfind("Logs/", 0) != 0) out.insert(rel);
+  }
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "call_fixtures.h"
@@ -203,4 +204,46 @@ TEST(CliMovedProject, ACopyReadsAndWritesOnlyItsOwnFolders) {
   for (const auto& f : stridula::testing::filesBelow(original))
     after[f] = stridula::testing::readFileBytes(original + f);
   EXPECT_TRUE(after == before) << "the original project changed";
+}
+
+// The demo's scans of its soundscapes, by terminal and by predicate, find
+// their items and report no problem: a file's count of items is a report. A
+// recording that cannot be read is a problem, named in the closing summary
+// with the log file, which holds the run.
+TEST(CliDemoScan, OnlyRealProblemsAreReportedWithTheirLog) {
+  TempDir tmp;
+  ASSERT_EQ(runStridula(tmp, {"demo", "create", tmp.dir()}).status, 0);
+  const std::string root = tmp.dir() + "Stridula Demo/", srp = root + "Stridula Demo.srp";
+  ASSERT_EQ(runStridula(tmp, {"batch", "Terminal-Annotations Sequencer", "--project", srp, "--a", "Soundscapes.csv",
+                              "--set", "Sequencer=Chain", "--set", "dt min (ms)=100", "--set", "dt max (ms)=1000",
+                              "--answer", "Directory Name=Chirp Runs"})
+                .status,
+            0);
+  const auto scan = [&](const std::string& command, const std::string& set, const std::string& folder) {
+    return runStridula(tmp, {"batch", command, "--project", srp, "--a", set, "--b", "Soundscapes", "--answer",
+                             "Directory Name=" + folder});
+  };
+  for (const auto& [command, set] :
+       {std::pair{"Scan Audio Files (T)", "Crickets"}, std::pair{"Scan Audio Files (P)", "Chirp Runs"}}) {
+    CliRun r = scan(command, set, "Clean");
+    ASSERT_EQ(r.status, 0) << command << r.err;
+    EXPECT_NE(r.err.find("Soundscapes\\Meadow Crickets.wav: "), std::string::npos) << command << r.err;
+    EXPECT_NE(r.err.find(" items found"), std::string::npos) << command << r.err;
+    EXPECT_EQ(r.err.find("Problems"), std::string::npos) << command << r.err;
+  }
+
+  std::ofstream(root + "Waves/Soundscapes/Broken.wav", std::ios::binary) << "RIFF and nothing more";
+  CliRun r = scan("Scan Audio Files (T)", "Crickets", "Broken");
+  EXPECT_EQ(r.status, 0) << r.err;  // the other recordings were scanned
+  const std::string lead = "Problems with 1 file: Soundscapes\\Broken.wav (see the log: ";
+  const auto at = r.err.find(lead);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  const auto from = at + lead.size(), to = r.err.find(".log).", from);
+  ASSERT_NE(to, std::string::npos) << r.err;
+  const std::string log = r.err.substr(from, to + 4 - from);
+  EXPECT_EQ(log.rfind(root + "Logs/", 0), 0u) << log;
+  const std::string written = stridula::testing::readFileBytes(log);
+  EXPECT_NE(written.find("Soundscapes\\Broken.wav: "), std::string::npos) << written;
+  EXPECT_NE(written.find("Soundscapes\\Meadow Crickets.wav: "), std::string::npos) << written;
+  EXPECT_NE(written.find(lead), std::string::npos) << written;
 }

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "audio/wave_access.h"
 #include "call_fixtures.h"
 #include "commands/registry.h"
 #include "commands/settings_table.h"
@@ -116,3 +118,111 @@ TEST(Evaluation, CommandWritesTheFiguresPerThreshold) {
   EXPECT_FALSE(EVALUATETERMINALS(st, job, {"call.trm"}, {"night\\rec.wav"}, s));
   EXPECT_FALSE(fs::exists(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv"));
 }
+
+namespace {
+
+// The call terminal, a recording with the four planted calls and their
+// selection table; "Evaluate Terminals" set to five thresholds.
+struct EvaluationRun : ::testing::Test {
+  TempDir tmp;
+  ScriptedUI ui;
+  AppState st{ui};
+  CommandRegistry registry;
+  const BatchCommand* cmd = nullptr;
+  std::string csvPath;
+  std::vector<std::string> pictured;  // the terminal names the figures were drawn for
+  std::vector<std::size_t> picturedRows;
+
+  void SetUp() override {
+    ASSERT_TRUE(CREATEPROJECT(st, {tmp.dir(), "P", "", ""}));
+    stridula::testing::writeCalls(tmp, "P/Waves/night/rec.wav");
+    ASSERT_TRUE(stridula::testing::writeCallTerminal(tmp, st));
+    std::ofstream table(st.GPR.TISRDIR.str() + "rec.selections.txt");
+    table << "Selection\tBegin Time (s)\tEnd Time (s)\tAnnotation\n";
+    for (std::size_t i = 0; i < kCalls.size(); ++i)
+      table << i + 1 << "\t" << kCalls[i] << "\t" << kCalls[i] + 0.06 << "\tcall\n";
+    table.close();
+    registerEvaluationCommands(registry, [this](const std::string& terminal, const std::vector<EvaluationRow>& rows,
+                                                double, const std::string&) {
+      pictured.push_back(terminal);
+      picturedRows.push_back(rows.size());
+    });
+    cmd = registry.find("Evaluate Terminals");
+    ASSERT_NE(cmd, nullptr);
+    csvPath = st.GPR.EXPORTDIR.str() + "Evaluation/call.csv";
+  }
+
+  bool run(const std::vector<std::string>& waves, BatchLog& log) {
+    CommandInput in{{"call.trm"}, waves, {}};
+    in.settings = cmd->settings(st, in);
+    EXPECT_TRUE(in.settings.set("Threshold from", "0.001"));
+    EXPECT_TRUE(in.settings.set("Threshold to", "0.08"));
+    EXPECT_TRUE(in.settings.set("Steps", "5"));
+    const bool ok = runLogged(st, log, [&](JobContext& job) { return cmd->run(st, job, in); });
+    log.close(cmd->name, ok);
+    return ok;
+  }
+};
+
+// A recording whose rate gives another bandwidth than the terminal's is
+// skipped, said once for the run and not once per threshold, and changes
+// none of the figures; nor does one that is no recording.
+TEST_F(EvaluationRun, ARecordingOfAnotherRateIsSkippedOnceWithTheReason) {
+  BatchLog alone(ui);
+  ASSERT_TRUE(run({"night\\rec.wav"}, alone));
+  const std::string figures = stridula::testing::readFileBytes(csvPath);
+  ASSERT_FALSE(figures.empty());
+
+  ASSERT_TRUE(INITWAVEFILE(st.GPR.WAVEDIR.str() + "night/fast.wav", canonicalWaveHeader(1, 96000, 2, 16, 96000)));
+  tmp.write("P/Waves/night/broken.wav", "RIFF and nothing more");
+  BatchLog log(ui);
+  ASSERT_TRUE(run({"night\\fast.wav", "night\\broken.wav", "night\\rec.wav"}, log));
+  const std::vector<std::string> lines = log.lines();
+  // what the reader says of a recording it cannot read names the recording
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("night\\broken.wav: ", 0) == 0;
+  })) << ::testing::PrintToString(lines);
+  const std::string skip =
+      "night\\fast.wav: Skipped: its sample rate gives a bandwidth of 48000 Hz; the terminal's is 24000 Hz "
+      "(call.trm)";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), skip), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Skipped") != std::string::npos; }),
+            1);
+  EXPECT_EQ(stridula::testing::readFileBytes(csvPath), figures);
+}
+
+// Stopped after the third of five thresholds: the figures of the three are
+// written, marked partial, and are those of the complete run; the picture
+// says so and the run ends as stopped.
+TEST_F(EvaluationRun, AStopKeepsTheThresholdsDoneMarkedPartial) {
+  BatchLog complete(ui);
+  ASSERT_TRUE(run({"night\\rec.wav"}, complete));
+  const std::string full = stridula::testing::readFileBytes(csvPath);
+  std::vector<std::string> fullRows;
+  for (std::size_t at = 0, next; (next = full.find("\r\n", at)) != std::string::npos; at = next + 2)
+    fullRows.push_back(full.substr(at, next + 2 - at));
+  ASSERT_EQ(fullRows.size(), 6u);  // header and five thresholds
+
+  // The run's first feedback opens it; one follows each threshold done.
+  const int before = ui.eventsProcessed;
+  ui.onEvents = [&] {
+    if (ui.eventsProcessed == before + 1 + 3) st.stopAll();
+  };
+  BatchLog log(ui);
+  EXPECT_FALSE(run({"night\\rec.wav"}, log));
+  ui.onEvents = nullptr;
+  EXPECT_EQ(stridula::testing::readFileBytes(csvPath),
+            fullRows[0] + fullRows[1] + fullRows[2] + fullRows[3] + "\"Partial: stopped after 3 of 5 thresholds\"\r\n");
+  EXPECT_TRUE(suggestedThreshold(st, "call.trm").has_value());  // the mark is passed over
+  EXPECT_EQ(pictured.back(), "call.trm (partial: 3 of 5 thresholds)");
+  EXPECT_EQ(picturedRows.back(), 3u);
+  EXPECT_EQ(log.outcome(cmd->name, false), "Evaluate Terminals stopped");
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("stopped after 3 of 5 thresholds; the figures written are partial") != std::string::npos;
+  })) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.back(), "Search aborted!");
+}
+
+}  // namespace

@@ -174,6 +174,7 @@ TEST_F(ProgressTest, ABatchRunLogsMessagesByFileAndEndsWithASummary) {
     ProgressReporter& p = job.progress();
     p.INITSP({"a.wav", "notes.txt", "sub\\b.wav"}, "Scanning...");
     p.SHOWCFILE("a.wav");
+    st.ui().logLine("a.wav: 3 items found");  // a report about the file, no problem with it
     p.fileDone("a.wav", 250'000);
     p.SHOWCFILE("notes.txt");
     st.ui().message("File read error!");
@@ -187,12 +188,45 @@ TEST_F(ProgressTest, ABatchRunLogsMessagesByFileAndEndsWithASummary) {
   });
   EXPECT_TRUE(ok);
   EXPECT_EQ(&st.ui(), &before);
-  EXPECT_EQ(ui.messages, (std::vector<std::string>{"notes.txt: File read error!", "notes.txt is no recording",
-                                                   "2 items processed!"}));
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"a.wav: 3 items found", "notes.txt: File read error!",
+                                                   "notes.txt is no recording", "2 items processed!"}));
   EXPECT_EQ(log.filesWithProblems(), std::vector<std::string>{"notes.txt"});
   EXPECT_EQ(log.summary("Scan Audio Files (T)", ok),
             "Scan Audio Files (T) finished.\n3 of 3 files done.\nProblems with 1 file: notes.txt (see the log).\n"
             "2 items processed!");
+
+  // How runs end: a run without a result gives the last problem it had as
+  // the reason (a report is none), or says that nothing was processed; a
+  // Stop makes any run a stopped one.
+  struct Case {
+    std::vector<std::string> problems, reports;
+    bool ok, stop;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {{}, {}, true, false, "Evaluate Terminals finished"},
+      {{"Not a selection table: x.txt"},
+       {"a.wav: 0 items found"},
+       false,
+       false,
+       "Evaluate Terminals failed: Not a selection table: x.txt"},
+      {{}, {}, false, false, "Evaluate Terminals failed: nothing was processed"},
+      {{"File read error!"}, {}, true, true, "Evaluate Terminals stopped"},
+      {{}, {}, false, true, "Evaluate Terminals stopped"},
+  };
+  for (const Case& c : cases) {
+    BatchLog run(ui);
+    EXPECT_EQ(runLogged(st, run,
+                        [&](JobContext& j) {
+                          for (const auto& p : c.problems) j.ui().message(p);
+                          for (const auto& r : c.reports) j.ui().logLine(r);
+                          if (c.stop) st.stopAll();
+                          return c.ok;
+                        }),
+              c.ok);
+    EXPECT_EQ(run.stopped(), c.stop);
+    EXPECT_EQ(run.outcome("Evaluate Terminals", c.ok), c.outcome);
+  }
 
   // The state's UI comes back when the command throws.
   BatchLog other(ui);

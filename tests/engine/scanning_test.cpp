@@ -6,12 +6,14 @@
 
 #include <filesystem>
 
+#include "audio/wave_access.h"
 #include "call_fixtures.h"
 #include "commands/settings_table.h"
 #include "files/object_files.h"
 #include "project/project.h"
 #include "scripted_ui.h"
 #include "state/app_state.h"
+#include "state/job.h"
 #include "state/progress.h"
 #include "temp_dir.h"
 #include "terminals/scanning.h"
@@ -198,6 +200,64 @@ TEST_F(BatchFixture, SingleTableWithoutHitsWritesNothing) {
   EXPECT_TRUE(CREATETISR(st, job, {"crickets\\call.trm"}, {waves[4]}, mode("Single Table")));
   EXPECT_EQ(ui.messages.back(), "No Items found!");
   EXPECT_TRUE(ui.dialogs.empty());
+}
+
+// A batch scan run as a whole: the count of items each file gives is a
+// report, never a problem; a recording of another sample rate is skipped with
+// the reason, said once although both its channels were to be scanned; an
+// unreadable one is a problem too. The log file holds every line and the
+// summary, and names the file the summary points to.
+TEST_F(BatchFixture, OnlyRealProblemsAreCountedAndTheLogFileHoldsTheRun) {
+  const std::string logPath = tmp.dir() + "Logs/scan.log";
+  const auto runLoggedScan = [&](const std::vector<std::string>& list, const std::string& folder, BatchLog& log) {
+    ui.inputs.push_back(folder);
+    const bool ok = runLogged(
+        st, log, [&](JobContext& j) { return CREATETISR(st, j, {"crickets\\call.trm"}, list, mode("Automatic")); });
+    log.close("Scan Audio Files (T)", ok);
+    return ok;
+  };
+
+  // every file scanned: no problem, whatever was found
+  BatchLog clean(ui, logPath);
+  ASSERT_TRUE(runLoggedScan(waves, "Clean", clean));
+  EXPECT_TRUE(clean.filesWithProblems().empty());
+  EXPECT_EQ(clean.outcome("Scan Audio Files (T)", true), "Scan Audio Files (T) finished");
+  const std::string cleanSummary = clean.summary("Scan Audio Files (T)", true);
+  EXPECT_EQ(cleanSummary.find("Problems"), std::string::npos) << cleanSummary;
+  EXPECT_NE(cleanSummary.find("5 of 5 files done."), std::string::npos) << cleanSummary;
+  EXPECT_EQ(clean.logFile(), logPath);
+
+  // 96 kHz stereo (bandwidth 48000 Hz) for a terminal of 48 kHz recordings (24000 Hz), and no recording at all
+  const TWH fast = canonicalWaveHeader(1, 96000, 2, 16, 96000 * 3);
+  fs::create_directories(tmp.dir() + "P/Waves/night2");
+  ASSERT_TRUE(INITWAVEFILE(tmp.dir() + "P/Waves/night2/fast.wav", fast));
+  tmp.write("P/Waves/night2/broken.wav", "RIFF and nothing more");
+  std::vector<std::string> mixed = waves;
+  mixed.insert(mixed.begin() + 3, {"night2\\fast.wav", "night2\\broken.wav"});
+  BatchLog log(ui, logPath);  // the name is taken: the second run's log goes beside it
+  ASSERT_TRUE(runLoggedScan(mixed, "Mixed", log));
+  EXPECT_EQ(log.filesWithProblems(), (std::vector<std::string>{"night2\\fast.wav", "night2\\broken.wav"}));
+  const std::string skip =
+      "night2\\fast.wav: Skipped: its sample rate gives a bandwidth of 48000 Hz; the terminal's is 24000 Hz "
+      "(crickets\\call.trm)";
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), skip), 1) << ::testing::PrintToString(lines);
+  // what was not scanned has no count of items
+  for (const char* unscanned : {"night2\\fast.wav: 0 items found", "night2\\broken.wav: 0 items found"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), unscanned), 0) << unscanned;
+  EXPECT_EQ(log.logFile(), tmp.dir() + "Logs/scan (2).log");
+  const std::string summary = log.summary("Scan Audio Files (T)", true);
+  EXPECT_NE(
+      summary.find("7 of 7 files done.\nProblems with 2 files: night2\\fast.wav, night2\\broken.wav (see the log: " +
+                   log.logFile() + ")."),
+      std::string::npos)
+      << summary;
+
+  const std::string written = stridula::testing::readFileBytes(log.logFile());
+  for (const std::string& line : lines) EXPECT_NE(written.find(line + "\n"), std::string::npos) << line;
+  EXPECT_NE(written.find("night1\\rec0.wav: 2 items found\n"), std::string::npos);
+  EXPECT_NE(written.find(summary), std::string::npos) << written;
+  EXPECT_NE(stridula::testing::readFileBytes(logPath).find("5 of 5 files done."), std::string::npos);
 }
 
 }  // namespace
