@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "util/numformat.h"
 
@@ -100,6 +101,16 @@ bool validFor(const OptionDef& d, const std::string& v) {
 const std::vector<OptionDef>& optionTable() {
   static const std::vector<OptionDef> table = buildTable();
   return table;
+}
+
+std::optional<std::string> radioPartner(const std::string& name) {
+  static const std::vector<std::pair<std::string, std::string>> pairs{
+      {"RBTRFull", "RBTRMan"}, {"RBFRFull", "RBFRMan"}, {"RBMDBP", "RBMEBP"}};
+  for (const auto& [a, b] : pairs) {
+    if (name == a) return b;
+    if (name == b) return a;
+  }
+  return std::nullopt;
 }
 
 Options::Options() { resetToDefaults(); }
