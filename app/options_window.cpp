@@ -113,8 +113,8 @@ OptionsWindow::OptionsWindow(AppState& st, QWidget* parent) : QDialog(parent), s
             if (!on) return;
             // the partner radio button of the pair goes off
             setOptionText(st_.options(), name, "TRUE");
-            const std::string other = radioPartner(name).value_or(name);
-            if (auto* o = qobject_cast<QRadioButton*>(control(other))) {
+            const auto other = radioPartner(name);
+            if (auto* o = other ? qobject_cast<QRadioButton*>(control(*other)) : nullptr) {
               const QSignalBlocker block(o);
               o->setChecked(false);
             }
@@ -155,9 +155,11 @@ OptionsWindow::OptionsWindow(AppState& st, QWidget* parent) : QDialog(parent), s
       }
       case OptionKind::Text: {
         auto* e = new QLineEdit;
-        e->setValidator(new QIntValidator(0, 2000000000, e));  // digits only
-        connect(e, &QLineEdit::textEdited, this, [this, name](const QString& t) {
-          if (t.isEmpty()) return;
+        // numbers take digits only; the picture mark any text
+        const bool number = name != "EPictureMark";
+        if (number) e->setValidator(new QIntValidator(0, 2000000000, e));
+        connect(e, &QLineEdit::textEdited, this, [this, name, number](const QString& t) {
+          if (t.isEmpty() && number) return;  // a mark may be cleared, a number not
           st_.options().set(name, t.toStdString());
           st_.optionsChanged();
         });

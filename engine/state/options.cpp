@@ -74,6 +74,9 @@ std::size_t indexOf(const std::string& name) {
   throw std::out_of_range("unknown option " + name);
 }
 
+// The texts hold numbers, but for the picture mark: any text on one line.
+bool isFreeText(const std::string& name) { return name == "EPictureMark"; }
+
 bool validFor(const OptionDef& d, const std::string& v) {
   switch (d.kind) {
     case OptionKind::Bool: {
@@ -88,6 +91,8 @@ bool validFor(const OptionDef& d, const std::string& v) {
     case OptionKind::PickText:
       return std::find(d.picks.begin(), d.picks.end(), v) != d.picks.end();
     case OptionKind::Text:
+      if (isFreeText(d.name))
+        return std::none_of(v.begin(), v.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
       return parseReal(v).has_value();
     case OptionKind::Colour:
       return v.size() == 7 && v[0] == '#' &&

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "util/files.h"
 #include "util/numformat.h"
@@ -37,6 +38,52 @@ std::string joined(const std::vector<std::string>& items) {
   std::string s;
   for (const auto& i : items) s += (s.empty() ? "" : ", ") + i;
   return s;
+}
+
+// What each option is, as the Options window shows it (page: caption).
+std::string meaningOf(const std::string& name) {
+  static const std::vector<std::pair<std::string, std::string>> meanings{
+      {"CBMPR", "General: mouse reticule"},
+      {"CBXScale", "General: time axis units"},
+      {"CBGrid", "General: show grids"},
+      {"PGridColor", "General: grid colour"},
+      {"CBRets", "General: show reticules"},
+      {"PFLAColor", "General: terminal reticule colour"},
+      {"PSLAColor", "General: predicate reticule colour"},
+      {"CBMark", "General: show measurement markers"},
+      {"PMark", "General: marker colour"},
+      {"EXDB", "Analytics: the x of the -x dB bandwidth"},
+      {"RBTRFull", "Analytics: full time range"},
+      {"RBTRMan", "Analytics: manual time range"},
+      {"ET1", "Analytics: time range start (ms)"},
+      {"ET2", "Analytics: time range stop (ms)"},
+      {"RBFRFull", "Analytics: full frequency range"},
+      {"RBFRMan", "Analytics: manual frequency range"},
+      {"EFBOT", "Analytics: frequency range bottom (Hz)"},
+      {"EFTOP", "Analytics: frequency range top (Hz)"},
+      {"CBPPA", "Editors: show shape points"},
+      {"CBNPA", "Editors: show contour points"},
+      {"CBYPA", "Editors: show neutral points"},
+      {"ENomCol", "Editors: compression range multiplier"},
+      {"CBAAVO", "Editors: apply the visualization's properties to predicates"},
+      {"EHitGap", "Editors: minimum gap between hits (ms; -1 the terminal's length, 0 none)"},
+      {"CBResolution", "Editors: exported picture size"},
+      {"EPictureMark", "Editors: mark on exported pictures"},
+      {"CBMNOC", "Monitoring: channels"},
+      {"CBMSPS", "Monitoring: sampling rate"},
+      {"CBMCL", "Monitoring: chunk length (ms)"},
+      {"CBActLvl", "Monitoring: activation level (dB)"},
+      {"CBMaxLvl", "Monitoring: maximum level (dB)"},
+      {"RBMDBP", "Monitoring: band-pass off"},
+      {"RBMEBP", "Monitoring: band-pass on"},
+      {"EMBPB", "Monitoring: band-pass bottom (Hz)"},
+      {"EMBPT", "Monitoring: band-pass top (Hz)"},
+      {"CBSilentMode", "Monitoring: show visual feedback"},
+      {"EMonKeepGB", "Monitoring: keep at most N GB of recordings (0 no limit)"},
+  };
+  for (const auto& [n, m] : meanings)
+    if (n == name) return m;
+  return "";
 }
 
 }  // namespace
@@ -137,6 +184,7 @@ std::string optionValueHelp(const OptionDef& d) {
     case OptionKind::Colour:
       return "a colour #RRGGBB";
     case OptionKind::Text:
+      if (d.name == "EPictureMark") return "any text on one line";
       return d.name == "EXDB" ? "a whole number" : "a number";
   }
   return "";
@@ -145,8 +193,9 @@ std::string optionValueHelp(const OptionDef& d) {
 std::string optionKeyList() {
   std::string s;
   for (const auto& d : optionTable()) {
+    const std::string meaning = meaningOf(d.name);
     s += "  " + d.name + " (default " + (d.defaultValue.empty() ? "empty" : d.defaultValue) +
-         "): " + optionValueHelp(d) + "\n";
+         "): " + optionValueHelp(d) + (meaning.empty() ? "" : ". " + meaning) + "\n";
   }
   return s;
 }

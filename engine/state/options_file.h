@@ -46,7 +46,7 @@ std::optional<std::string> setOptionText(Options& options, const std::string& ke
 // What an option takes, in words ("TRUE or FALSE", "#RRGGBB", "a number", "0 to
 // 3: Milliseconds Local, ...", "one of 1, 2").
 std::string optionValueHelp(const OptionDef& def);
-// Every option with its default and what it takes, one line each.
+// Every option with its default, what it takes and what it is, one line each.
 std::string optionKeyList();
 // The options in force, "KEY=VALUE" one per option in table order: the form
 // setOptionText takes.

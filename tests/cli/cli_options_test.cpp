@@ -68,8 +68,9 @@ struct CliOptions : ::testing::Test {
     return rows ? static_cast<long>(rows->size()) - 1 : -1;
   }
 
+  // The run's record, beside its only table.
   std::vector<std::string> record(const std::string& folder) {
-    return stridula::readTextLines(tables + folder + "/Run settings.txt").value_or(std::vector<std::string>{});
+    return stridula::readTextLines(tables + folder + "/site B/Run settings.txt").value_or(std::vector<std::string>{});
   }
 };
 
@@ -80,7 +81,7 @@ TEST_F(CliOptions, AnOptionReachesTheScanAndTheRecordBesideTheTablesSaysWhatProd
   CliRun gap = scan("gap", {"--option", "EHitGap=3000"});
   ASSERT_EQ(gap.status, 0) << gap.err;
   EXPECT_EQ(hits("gap"), 2);
-  EXPECT_NE(gap.err.find("Run settings: " + tables + "gap/Run settings.txt"), std::string::npos) << gap.err;
+  EXPECT_NE(gap.err.find("Run settings: " + tables + "gap/site B/Run settings.txt"), std::string::npos) << gap.err;
 
   const auto lines = record("gap");
   ASSERT_FALSE(lines.empty());
@@ -99,7 +100,7 @@ TEST_F(CliOptions, AnOptionReachesTheScanAndTheRecordBesideTheTablesSaysWhatProd
   // a command line that runs it again: the settings, answers and changed options
   const std::string again = lineStarting(lines, "Command line: stridula batch ");
   for (const char* part : {"--set 'Save Mode=Automatic'", "--answer 'Directory Name=gap'", "--option EHitGap=3000",
-                           "--a 'calls/rising.trm'", "--b 'site B/night.wav'"})
+                           "--a calls/rising.trm", "--b 'site B/night.wav'"})
     EXPECT_NE(again.find(part), std::string::npos) << part << " in " << again;
   EXPECT_EQ(again.find("CBGrid"), std::string::npos);  // options at their defaults are left out
 
@@ -185,24 +186,26 @@ TEST(CliOptionsAnalytics, TheBandwidthOfTheAnalysesFollowsTheOption) {
   ASSERT_EQ(runStridula(tmp, {"demo", "create", tmp.dir()}).status, 0);
   const std::string project = tmp.dir() + "Stridula Demo/", srp = project + "Stridula Demo.srp";
   const auto analyse = [&](const std::string& folder, const std::vector<std::string>& extra) {
-    std::vector<std::string> args{"batch", "Analyze Terminals",  "--project", srp,
-                                  "--a",   "Crickets",           "--answer",  "Directory Name=" + folder,
-                                  "--set", "Scatter plots=FALSE"};
+    std::vector<std::string> args{"batch",     "Analyze Terminal-Annotations",
+                                  "--project", srp,
+                                  "--a",       "Soundscapes.csv",
+                                  "--answer",  "Directory Name=" + folder,
+                                  "--set",     "Scatter plots=FALSE"};
     args.insert(args.end(), extra.begin(), extra.end());
     CliRun r = runStridula(tmp, args);
     EXPECT_EQ(r.status, 0) << r.err;
     return readFileBytes(project + "Export/" + folder + "/Basic properties.csv");
   };
   const std::string three = analyse("3 dB", {});
-  const std::string thirty = analyse("30 dB", {"--option", "EXDB=30"});
+  const std::string one = analyse("1 dB", {"--option", "EXDB=1"});
   ASSERT_FALSE(three.empty());
-  EXPECT_NE(three, thirty);
+  EXPECT_NE(three, one);
   EXPECT_EQ(analyse("3 dB again", {"--option", "EXDB=3"}), three);
-  const auto lines = stridula::readTextLines(project + "Export/30 dB/Run settings.txt");
+  const auto lines = stridula::readTextLines(project + "Export/1 dB/Run settings.txt");
   ASSERT_TRUE(lines);
-  EXPECT_TRUE(hasLine(*lines, "EXDB=30"));
-  EXPECT_TRUE(hasLine(*lines, "Export/30 dB/Basic properties.csv"));
-  EXPECT_FALSE(fs::exists(project + "Export/30 dB/GnuPlot/Run settings.txt"));
+  EXPECT_TRUE(hasLine(*lines, "EXDB=1"));
+  EXPECT_TRUE(hasLine(*lines, "Export/1 dB/Basic properties.csv"));
+  EXPECT_FALSE(fs::exists(project + "Export/1 dB/GnuPlot/Run settings.txt"));
 }
 
 }  // namespace

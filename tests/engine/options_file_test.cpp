@@ -126,13 +126,22 @@ TEST(OptionsFile, SetsAnOptionFromTheCommandLinesText) {
     std::string key, value, stored;  // stored "": refused
   };
   const std::vector<Case> cases{
-      {"CBGrid", "false", "FALSE"},  {"CBGrid", "no", ""},
-      {"CBXScale", "3", "3"},        {"CBXScale", "Samples Local", "2"},
-      {"CBXScale", "4", ""},         {"CBMSPS", "192000", "192000"},
-      {"CBMSPS", "2", ""},           {"PGridColor", "#a0b0c0", "#a0b0c0"},
-      {"PGridColor", "#12345", ""},  {"EHitGap", "0", "0"},
-      {"EHitGap", "1.5e3", "1.5e3"}, {"EHitGap", "", ""},
-      {"EXDB", "20", "20"},          {"EXDB", "2.5", ""},
+      {"CBGrid", "false", "FALSE"},
+      {"CBGrid", "no", ""},
+      {"CBXScale", "3", "3"},
+      {"CBXScale", "Samples Local", "2"},
+      {"CBXScale", "4", ""},
+      {"CBMSPS", "192000", "192000"},
+      {"CBMSPS", "2", ""},
+      {"PGridColor", "#a0b0c0", "#a0b0c0"},
+      {"PGridColor", "#12345", ""},
+      {"EHitGap", "0", "0"},
+      {"EHitGap", "1.5e3", "1.5e3"},
+      {"EHitGap", "", ""},
+      {"EXDB", "20", "20"},
+      {"EXDB", "2.5", ""},
+      {"EPictureMark", "Field station 7", "Field station 7"},
+      {"EPictureMark", "two\nlines", ""},
       {"NoSuchOption", "1", ""},
   };
   for (const auto& c : cases) {
