@@ -188,7 +188,8 @@ std::vector<std::string> RunSettingsRecord::finish(AppState& st, bool ok) {
   std::vector<std::string> written;
   std::map<std::string, std::vector<std::string>> groups;  // root -> its files
   for (const auto& path : written_->paths()) {
-    if (baseName(path) == fileName_) continue;
+    // a file moved or deleted by the run itself (a monitored recording) is not one of its results
+    if (baseName(path) == fileName_ || !FILEEXISTS(path)) continue;
     const auto root = std::find_if(roots_.begin(), roots_.end(), [&](const auto& r) { return isBelow(path, r); });
     if (root == roots_.end()) continue;
     written.push_back(path);

@@ -14,8 +14,8 @@
 // settings and export folders, else the project folder); each group gets one
 // record in the deepest folder that holds all of its files (for a scan, the
 // folder of the tables it wrote into; for an analysis, its results folder).
-// Files outside the project's folders (scratch files) are not counted. A run
-// that wrote nothing leaves no record.
+// Files outside the project's folders (scratch files) and files the run moved
+// or deleted again are not counted. A run that wrote nothing leaves no record.
 #include <memory>
 #include <mutex>
 #include <string>
