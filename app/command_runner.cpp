@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <exception>
+#include <memory>
+
+#include "commands/run_settings.h"
 
 namespace stridula::app {
 
@@ -19,16 +22,19 @@ bool CommandRunner::start(const BatchCommand& cmd, CommandInput input) {
   const QString name = QString::fromStdString(cmd.name);
   emit started(name);
   auto run = cmd.run;
-  worker_ = std::thread([this, run, input = std::move(input), name] {
+  // what produced the results, written beside them when the run ends
+  auto record = std::make_shared<RunSettingsRecord>(st_, cmd, input, "the desktop application");
+  worker_ = std::thread([this, run, record, input = std::move(input), name] {
     bool ok = false;
     // Messages about single items go to the progress window's log and the
     // run's log file, and the run goes on; questions and input boxes still ask.
-    BatchLog log(st_.ui(), batchLogPath(st_, name.toStdString()));
+    BatchLog log(record->answersThrough(st_.ui()), batchLogPath(st_, name.toStdString()));
     try {
       ok = runLogged(st_, log, [&](JobContext& job) { return run(st_, job, input); });
     } catch (const std::exception& e) {
       log.error(e.what());
     }
+    record->finish(st_, ok);
     log.close(name.toStdString(), ok);
     const QString outcome = QString::fromStdString(log.outcome(name.toStdString(), ok));
     const QString summary =

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
-#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -35,6 +34,7 @@
 #include "render/picture_commands.h"
 #include "render/picture_export.h"
 #include "state/dialog_presets.h"
+#include "state/options_file.h"
 #include "terminal_page.h"
 #include "terminals/terminal_lifecycle.h"
 #include "util/files.h"
@@ -590,35 +590,33 @@ void MainWindow::SHOWALLILUS() {
 
 void MainWindow::readSettingsFile() {
   const QString path = settingsFilePath();
-  if (!QFileInfo::exists(path)) {
+  const auto ini = QFileInfo::exists(path) ? readIniFile(path.toStdString()) : std::nullopt;
+  if (!ini) {
     writeSettingsFile();
     return;
   }
-  QSettings ini(path, QSettings::IniFormat);
-  ini.beginGroup("MM");
-  QStringList keys = ini.childKeys();
-  std::sort(keys.begin(), keys.end(),
-            [](const QString& a, const QString& b) { return a.mid(8).toInt() < b.mid(8).toInt(); });
-  for (const auto& k : keys) {
-    const QString p = ini.value(k).toString();
+  // "MainMenu0", "MainMenu1" ...: the recent projects, oldest first
+  auto entries = ini->entries("MM");
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return QString::fromStdString(a.first).mid(8).toInt() < QString::fromStdString(b.first).mid(8).toInt();
+  });
+  for (const auto& [key, value] : entries) {
+    const QString p = QString::fromStdString(value);
     if (QFileInfo::exists(p) && !recent_.contains(p)) recent_ << p;
   }
-  ini.endGroup();
   while (recent_.size() > kMaxRecent) recent_.removeFirst();
   rebuildRecentMenu();
-  options_->readFrom(ini);
+  options_->readFrom(*ini);
 }
 
 void MainWindow::writeSettingsFile() {
-  const QString path = settingsFilePath();
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSettings ini(path, QSettings::IniFormat);
-  ini.remove("MM");
-  ini.beginGroup("MM");
-  for (int i = 0; i < recent_.size(); ++i) ini.setValue("MainMenu" + QString::number(i), recent_[i]);
-  ini.endGroup();
+  const std::string path = settingsFilePath().toStdString();
+  // sections this version does not know are kept
+  IniText ini = readIniFile(path).value_or(IniText{});
+  ini.removeSection("MM");
+  for (int i = 0; i < recent_.size(); ++i) ini.set("MM", "MainMenu" + std::to_string(i), recent_[i].toStdString());
   options_->writeTo(ini);
-  ini.sync();
+  if (!writeIniFile(path, ini)) ui_.message("Cannot write the settings file " + path);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "render/drawing.h"
+#include "state/options_file.h"
 
 namespace stridula::app {
 namespace {
@@ -110,14 +111,10 @@ OptionsWindow::OptionsWindow(AppState& st, QWidget* parent) : QDialog(parent), s
           r->setAutoExclusive(false);
           connect(r, &QRadioButton::toggled, this, [this, name](bool on) {
             if (!on) return;
-            st_.options().set(name, "TRUE");
             // the partner radio button of the pair goes off
-            static const std::map<std::string, std::string> partner{{"RBTRFull", "RBTRMan"}, {"RBTRMan", "RBTRFull"},
-                                                                    {"RBFRFull", "RBFRMan"}, {"RBFRMan", "RBFRFull"},
-                                                                    {"RBMDBP", "RBMEBP"},    {"RBMEBP", "RBMDBP"}};
-            const std::string other = partner.at(name);
-            st_.options().set(other, "FALSE");
-            if (auto* o = qobject_cast<QRadioButton*>(control(other))) {
+            setOptionText(st_.options(), name, "TRUE");
+            const auto other = radioPartner(name);
+            if (auto* o = other ? qobject_cast<QRadioButton*>(control(*other)) : nullptr) {
               const QSignalBlocker block(o);
               o->setChecked(false);
             }
@@ -158,11 +155,13 @@ OptionsWindow::OptionsWindow(AppState& st, QWidget* parent) : QDialog(parent), s
       }
       case OptionKind::Text: {
         auto* e = new QLineEdit;
-        e->setValidator(new QIntValidator(0, 2000000000, e));  // digits only
-        connect(e, &QLineEdit::textEdited, this, [this, name](const QString& t) {
-          if (t.isEmpty()) return;
+        // numbers take digits only; the picture mark any text
+        const bool number = name != "EPictureMark";
+        if (number) e->setValidator(new QIntValidator(0, 2000000000, e));
+        connect(e, &QLineEdit::textEdited, this, [this, name, number](const QString& t) {
+          if (t.isEmpty() && number) return;  // a mark may be cleared, a number not
           st_.options().set(name, t.toStdString());
-          if (name == "EXDB") st_.GXDB = t.toInt();
+          st_.optionsChanged();
         });
         w = e;
         groups[groupKey]->addRow(p.caption, w);
@@ -226,64 +225,12 @@ void OptionsWindow::showOptions() {
   raise();
 }
 
-void OptionsWindow::writeTo(QSettings& ini) const {
-  for (const char* s : {"Chckbx", "RdBtn", "Cmbbx", "Pnl", "RdGrp", "LEdt", "Edt"}) ini.remove(s);
-  for (const auto& [name, w] : controls_) {
-    const OptionDef* d = definition(name);
-    const QString key = QString::fromStdString(name);
-    switch (d->kind) {
-      case OptionKind::Bool:
-        ini.setValue((isRadio(name) ? "RdBtn/" : "Chckbx/") + key, st_.options().boolValue(name) ? 1 : 0);
-        break;
-      case OptionKind::Choice:
-        ini.setValue("Cmbbx/" + key, st_.options().choiceIndex(name));
-        break;
-      case OptionKind::PickText: {
-        const auto& picks = d->picks;
-        const auto it = std::find(picks.begin(), picks.end(), st_.options().text(name));
-        ini.setValue("Cmbbx/" + key, static_cast<int>(it - picks.begin()));
-        break;
-      }
-      case OptionKind::Colour:
-        ini.setValue("Pnl/" + key, QString::fromStdString(st_.options().text(name)));
-        break;
-      case OptionKind::Text:
-        ini.setValue("Edt/" + key, QString::fromStdString(st_.options().text(name)));
-        break;
-    }
-  }
-}
+void OptionsWindow::writeTo(IniText& ini) const { writeOptionSections(st_.options(), ini); }
 
-void OptionsWindow::readFrom(QSettings& ini) {
-  for (const auto& d : optionTable()) {
-    const QString key = QString::fromStdString(d.name);
-    switch (d.kind) {
-      case OptionKind::Bool: {
-        const QString k = (isRadio(d.name) ? "RdBtn/" : "Chckbx/") + key;
-        if (ini.contains(k)) st_.options().set(d.name, ini.value(k).toInt() ? "TRUE" : "FALSE");
-        break;
-      }
-      case OptionKind::Choice:
-        if (ini.contains("Cmbbx/" + key)) st_.options().set(d.name, ini.value("Cmbbx/" + key).toString().toStdString());
-        break;
-      case OptionKind::PickText: {
-        const int i = ini.value("Cmbbx/" + key, -1).toInt();
-        if (i >= 0 && i < static_cast<int>(d.picks.size()))
-          st_.options().set(d.name, d.picks[static_cast<std::size_t>(i)]);
-        break;
-      }
-      case OptionKind::Colour:
-        if (ini.contains("Pnl/" + key)) st_.options().set(d.name, ini.value("Pnl/" + key).toString().toStdString());
-        break;
-      case OptionKind::Text:
-        // A missing edit reads as "1", except the picture mark, which is
-        // empty unless set (a settings file from before it had none).
-        if (d.name == "EPictureMark" && !ini.contains("Edt/" + key)) break;
-        st_.options().set(d.name, ini.value("Edt/" + key, "1").toString().toStdString());
-        break;
-    }
-  }
-  st_.GXDB = QString::fromStdString(st_.options().text("EXDB")).toInt();
+void OptionsWindow::readFrom(const IniText& ini) {
+  // a key the settings file holds but no option takes (from another version) is passed over
+  readOptionSections(ini, st_.options());
+  st_.optionsChanged();
   fill();
 }
 

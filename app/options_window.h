@@ -4,11 +4,11 @@
 // The controls edit the application state's options at once; "Ok" closes the
 // window and emits accepted (the main window writes the INI file and redraws).
 #include <QDialog>
-#include <QSettings>
 #include <map>
 #include <string>
 
 #include "state/app_state.h"
+#include "util/ini_text.h"
 
 namespace stridula::app {
 
@@ -18,9 +18,10 @@ class OptionsWindow : public QDialog {
   OptionsWindow(AppState& st, QWidget* parent = nullptr);
   // Shows the window with the controls filled from the options.
   void showOptions();
-  // The INI sections: "Chckbx", "RdBtn", "Cmbbx", "Pnl", "Edt", one key per control.
-  void readFrom(QSettings& ini);
-  void writeTo(QSettings& ini) const;
+  // The option sections of the settings file ("Chckbx", "RdBtn", "Cmbbx",
+  // "Pnl", "Edt": state/options_file.h), read into the options and the controls.
+  void readFrom(const IniText& ini);
+  void writeTo(IniText& ini) const;
   QWidget* control(const std::string& name) const;
 
  private:

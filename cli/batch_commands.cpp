@@ -10,10 +10,12 @@
 #endif
 #include "cli_commands.h"
 #include "commands/registry.h"
+#include "commands/run_settings.h"
 #include "database/annotation_tables.h"
 #include "files/object_files.h"
 #include "predicates/predicate_editing.h"
 #include "project/project.h"
+#include "state/options_file.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/numformat.h"
@@ -72,7 +74,43 @@ std::pair<std::size_t, std::size_t> parseShard(const std::string& text) {
   return {static_cast<std::size_t>(*index), static_cast<std::size_t>(*count)};
 }
 
+// The options of a run: the defaults, then an options file, then each
+// --option in order. UsageError, naming every option, for a key or value
+// that cannot be taken.
+void applyRunOptions(AppState& st, const std::string& optionsFile, const std::vector<std::string>& assignments) {
+  if (!optionsFile.empty()) {
+    const auto ini = readIniFile(optionsFile);
+    if (!ini) throw UsageError("--options-file " + optionsFile + ": cannot be read");
+    const auto problems = readOptionSections(*ini, st.options());
+    if (!problems.empty()) {
+      std::string text = "--options-file " + optionsFile + ":";
+      for (const auto& p : problems) text += "\n  " + p;
+      throw UsageError(text + "\nThe options are:\n" + optionKeyList());
+    }
+  }
+  for (const auto& a : assignments) {
+    const auto eq = a.find('=');
+    const auto refused = eq == std::string::npos ? std::optional<std::string>("needs KEY=VALUE")
+                                                 : setOptionText(st.options(), a.substr(0, eq), a.substr(eq + 1));
+    if (refused) throw UsageError("--option " + a + ": " + *refused + "\nThe options are:\n" + optionKeyList());
+  }
+  st.optionsChanged();
+}
+
+// The name of a run's record: one per shard, so the shards of one run do not
+// write over each other's.
+std::string runSettingsName(const std::string& shard) {
+  if (shard.empty()) return kRunSettingsName;
+  const auto [index, count] = parseShard(shard);
+  return "Run settings (shard " + std::to_string(index) + " of " + std::to_string(count) + ").txt";
+}
+
 }  // namespace
+
+std::vector<std::string>& typedCommandLine() {
+  static std::vector<std::string> words;
+  return words;
+}
 
 std::vector<std::string> shardOf(const std::vector<std::string>& recordings, std::size_t index, std::size_t count) {
   std::vector<std::string> sorted = recordings;
@@ -91,7 +129,8 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   struct BatchArgs {
     std::string command, project;
     std::string visualization, table, predicate, shard;
-    std::vector<std::string> a, b, set, answer;
+    std::string optionsFile;
+    std::vector<std::string> a, b, set, answer, option;
     bool yes = false, no = false;
     unsigned jobs = 0;
   };
@@ -102,6 +141,12 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
   b->add_option("--a", args->a, "Path in set A (relative to its folder; a folder selects every file below it)");
   b->add_option("--b", args->b, "Path in set B");
   b->add_option("--set", args->set, "Setting KEY=VALUE");
+  b->add_option("--option", args->option,
+                "Option KEY=VALUE, named as in the options file (an unknown key lists them all); repeat for several. "
+                "Given after --options-file, so it wins");
+  b->add_option("--options-file", args->optionsFile,
+                "Options from this settings file (the desktop application's stridula.ini, or one written like it). "
+                "Without it every option has its default: the user's settings are not read");
   b->add_option("--answer", args->answer, "Answer an input box by its prompt: PROMPT=TEXT");
   auto* yes = b->add_flag("--yes", args->yes, "Answer every question with Yes");
   auto* no = b->add_flag("--no", args->no, "Answer every question with No");
@@ -128,6 +173,7 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
     if (args->yes) ui.yesNo = true;
     if (args->no) ui.yesNo = false;
     st.jobs = args->jobs;
+    applyRunOptions(st, args->optionsFile, args->option);
 
     if (!OPENPROJECTQ(st, args->project)) {
       status = 1;
@@ -202,10 +248,13 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       if (!in.settings.set(key, value)) throw UsageError("\"" + value + "\" is not a choice of \"" + key + "\"");
     }
     st.GUPDATE = true;
+    std::string typed = "stridula";
+    for (const auto& w : typedCommandLine()) typed += " " + shellWord(w);
+    RunSettingsRecord record(st, *cmd, in, typed, runSettingsName(args->shard));
     // Messages go to stderr as they come, led by the file at hand, and to the
     // run's log file in the project's "Logs" folder; a run with files it
     // could not use ends with a summary that names the log file.
-    BatchLog log(st.ui(), batchLogPath(st, cmd->name));
+    BatchLog log(record.answersThrough(st.ui()), batchLogPath(st, cmd->name));
     const bool ran = runLogged(st, log, [&](JobContext& job) { return cmd->run(st, job, in); });
     log.close(cmd->name, ran);
     if (!log.filesWithProblems().empty()) ui.message(log.summary(cmd->name, ran));
@@ -217,6 +266,7 @@ void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status) {
       if (!ADDTISR2DB(st, name, st.TISR) || !ADDPISR2DB(st, name, st.PISR)) status = 1;
     }
     if (ran && st.GPMA && !SAVEPMA(st)) status = 1;
+    for (const auto& path : record.finish(st, ran && status == 0)) ui.message("Run settings: " + path);
     CLOSEPMA(st);
     st.GCUE.reset();
     CLOSEPROJECT(st);

@@ -21,6 +21,9 @@ class UsageError : public std::runtime_error {
 
 void addProjectCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
 void addBatchCommands(CLI::App& app, AppState& st, CliUI& ui, int& status);
+// The words of the command line after the program's name, as typed (set by
+// main; a batch run's record names them).
+std::vector<std::string>& typedCommandLine();
 // Shard `index` of `count` of a list of recordings: every count-th of the
 // sorted list starting at the index-th, in the list's own order.
 std::vector<std::string> shardOf(const std::vector<std::string>& recordings, std::size_t index, std::size_t count);

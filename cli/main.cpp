@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   using namespace stridula;
   cli::CliUI ui;
   AppState st(ui);
+  cli::typedCommandLine().assign(argv + 1, argv + argc);
   st.setAppPath(executableFolder());
   installCalibration(st);
   ui.onInterrupt = [&st] { st.stopAll(); };

@@ -23,10 +23,11 @@
 #                           that failed with their logs and exit 1 if any did
 #   --poll SECONDS          how often --wait asks Slurm (default: 5)
 # COMMAND and its arguments are those of `stridula batch` without --shard and
-# --jobs, which each task sets. They reach the tasks as separate arguments, never
+# --jobs, which each task sets; --option and --options-file give every task the
+# same options. They reach the tasks as separate arguments, never
 # through a shell. Relative paths in them are taken from the current folder,
-# which is each task's working folder: the project and the program must be on
-# storage every node sees. Every question the command asks must be answered
+# which is each task's working folder: the project, the program and an options
+# file must be on storage every node sees. Every question the command asks must be answered
 # by --answer, --yes or --no, as the tasks have no terminal.
 # Prints the job id on stdout. Exit status: 0 submitted (with --wait: every
 # task succeeded), 1 a task failed or Slurm refused, 2 a usage error.

@@ -12,6 +12,7 @@
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/paths.h"
+#include "util/written_files.h"
 
 namespace stridula {
 
@@ -91,8 +92,10 @@ bool PendingRecording::writeFrames(UI& ui, std::int64_t first, std::int64_t coun
 bool PendingRecording::commit(const std::optional<timespec>& mtime, const std::string& target) {
   if (mtime) setFileModificationTime(temp_, *mtime);
   std::error_code ec;
-  fs::rename(temp_, target.empty() ? final_ : toNativeSeparators(target), ec);
+  const std::string name = target.empty() ? final_ : toNativeSeparators(target);
+  fs::rename(temp_, name, ec);
   if (ec) return false;
+  noteWrittenFile(name);
   committed_ = true;
   lock_.reset();
   return true;

@@ -9,8 +9,10 @@ namespace stridula {
 AppState::AppState(UI& ui) : ui_(&ui) {
   geometry = computeGeometry(kHeadlessScreenWidth, kHeadlessScreenHeight, kHeadlessPpi, kHeadlessPpi);
   GMAXMLOAD = roundEven(0.25 * static_cast<double>(GETAVAILPHYSMEMORY()));
-  GXDB = static_cast<std::int32_t>(parseInteger(options_.text("EXDB")).value_or(3));
+  optionsChanged();
 }
+
+void AppState::optionsChanged() { GXDB = static_cast<std::int32_t>(parseInteger(options_.text("EXDB")).value_or(3)); }
 
 AppState::~AppState() = default;
 

@@ -56,6 +56,9 @@ class AppState {
   void setUI(UI& ui) { ui_.store(&ui, std::memory_order_release); }
   Options& options() { return options_; }
   const Options& options() const { return options_; }
+  // Takes the values that follow the options (GXDB from "EXDB") after the
+  // options were set (a settings file read, the command line's options).
+  void optionsChanged();
 
   // Sets GAPPPATH (with trailing separator) and GSETDIR from it.
   void setAppPath(const std::string& folder);

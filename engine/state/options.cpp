@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "util/numformat.h"
 
@@ -73,6 +74,9 @@ std::size_t indexOf(const std::string& name) {
   throw std::out_of_range("unknown option " + name);
 }
 
+// The texts hold numbers, but for the picture mark: any text on one line.
+bool isFreeText(const std::string& name) { return name == "EPictureMark"; }
+
 bool validFor(const OptionDef& d, const std::string& v) {
   switch (d.kind) {
     case OptionKind::Bool: {
@@ -87,6 +91,8 @@ bool validFor(const OptionDef& d, const std::string& v) {
     case OptionKind::PickText:
       return std::find(d.picks.begin(), d.picks.end(), v) != d.picks.end();
     case OptionKind::Text:
+      if (isFreeText(d.name))
+        return std::none_of(v.begin(), v.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
       return parseReal(v).has_value();
     case OptionKind::Colour:
       return v.size() == 7 && v[0] == '#' &&
@@ -100,6 +106,16 @@ bool validFor(const OptionDef& d, const std::string& v) {
 const std::vector<OptionDef>& optionTable() {
   static const std::vector<OptionDef> table = buildTable();
   return table;
+}
+
+std::optional<std::string> radioPartner(const std::string& name) {
+  static const std::vector<std::pair<std::string, std::string>> pairs{
+      {"RBTRFull", "RBTRMan"}, {"RBFRFull", "RBFRMan"}, {"RBMDBP", "RBMEBP"}};
+  for (const auto& [a, b] : pairs) {
+    if (name == a) return b;
+    if (name == b) return a;
+  }
+  return std::nullopt;
 }
 
 Options::Options() { resetToDefaults(); }

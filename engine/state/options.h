@@ -3,6 +3,7 @@
 // Engine code reads an option by name at the moment of use; the desktop app
 // shows and edits them and persists them (per-user settings file).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct OptionDef {
 
 // The table of every option with its kind, default and picks, in display order.
 const std::vector<OptionDef>& optionTable();
+// The other radio button of a pair ("RBTRMan" for "RBTRFull"): exactly one
+// of the two is TRUE. nullopt for an option that is not one of a pair.
+std::optional<std::string> radioPartner(const std::string& name);
 
 class Options {
  public:

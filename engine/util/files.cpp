@@ -22,6 +22,7 @@
 #include "util/messages.h"
 #include "util/paths.h"
 #include "util/wildcard.h"
+#include "util/written_files.h"
 
 namespace fs = std::filesystem;
 
@@ -227,6 +228,7 @@ bool INITEMPTYFILE(const std::string& path, std::int64_t size) {
     if (!f) return false;
   }
   fs::resize_file(p, static_cast<std::uintmax_t>(size), ec);
+  if (!ec) noteWrittenFile(p);
   return !ec;
 }
 
@@ -239,6 +241,7 @@ bool MYCOPYFILE(const std::string& source, const std::string& destination) {
   if (!out) return false;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
+  if (out) noteWrittenFile(toNativeSeparators(destination));
   return static_cast<bool>(out);
 }
 
@@ -268,7 +271,9 @@ bool copyInto(const fs::path& src, const fs::path& dir, FolderIds& seen) {
   if (ec) return false;
   const std::string name = src.filename().string();
   if (fs::is_regular_file(st)) {
-    fs::copy_file(src, freeName(dir, name, true), ec);
+    const fs::path target = freeName(dir, name, true);
+    fs::copy_file(src, target, ec);
+    if (!ec) noteWrittenFile(target.string());
     return !ec;
   }
   if (!fs::is_directory(st)) return true;  // devices, sockets, fifos are not copied
@@ -429,6 +434,7 @@ bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
+  if (ok) noteWrittenFile(native);
   return ok;
 }
 

@@ -36,9 +36,11 @@
 #include "progress_window.h"
 #include "project/project.h"
 #include "render/view_layers.h"
+#include "state/options_file.h"
 #include "util/files.h"
 #include "util/messages.h"
 #include "util/numformat.h"
+#include "util/text_file.h"
 #include "visualization_page.h"
 #include "welcome_window.h"
 #include "wizard.h"
@@ -539,14 +541,64 @@ class MainWindowTest : public QObject {
     palette = qobject_cast<QComboBox*>(wiz->settingsTable()->cellWidget(1, 1));
     QCOMPARE(palette->currentText(), QString("Hot"));
     wiz->next();
-    wiz->next();  // Go
+    st_->options().set("EHitGap", "250");  // an option of this session
+    wiz->next();                           // Go
     w_->runner().wait();
+    st_->options().set("EHitGap", "-1");
     TCUE cue;
     QVERIFY(READCUE(*st_, "Meadow Crickets.vis", cue));
     TECP hot;
     QVERIFY(READECP(*st_, "Hot.colp", hot));
     QVERIFY(cue.CH.ECP == hot);
     QCOMPARE(ui_.messages.back(), std::string("1 items processed!"));
+
+    // What produced the result lies beside it, with a command line that
+    // makes it again without the desktop.
+    const auto record = readTextLines(st_->GPR.CUEDIR.str() + "Run settings.txt");
+    QVERIFY(record.has_value());
+    const QStringList lines = [&] {
+      QStringList l;
+      for (const auto& line : *record) l << QString::fromStdString(line);
+      return l;
+    }();
+    for (const char* line :
+         {"Started by: the desktop application", "Command: Apply Profile to Visualizations", "Color Palette=Hot",
+          "EHitGap=250", "Meadow Crickets.vis", "Visualizations/Meadow Crickets.vis"})
+      QVERIFY2(lines.contains(line), line);
+    const QString again = lines.filter("Command line: stridula batch 'Apply Profile to Visualizations'").value(0);
+    QVERIFY2(again.contains("--set 'Color Palette=Hot'") && again.contains("--option EHitGap=250"), qPrintable(again));
+  }
+
+  // Settings files written by earlier versions (Qt's INI writer) read the
+  // same through the engine's reader, odd characters included.
+  void settingsFilesOfEarlierVersionsReadTheSame() {
+    const QString path = dir_.path() + "/earlier.ini";
+    const QStringList values{"/home/lab/Field Site, 2024/P.srp",
+                             " padded ",
+                             "say \"hi\"",
+                             "a;b=c\\d",
+                             "two\nlines",
+                             "@at",
+                             "Wiese \u00fc",
+                             "#C0C0C0"};
+    {
+      QSettings ini(path, QSettings::IniFormat);
+      for (int i = 0; i < values.size(); ++i) ini.setValue("MM/MainMenu" + QString::number(i), values[i]);
+      ini.setValue("Edt/EHitGap", "250");
+      ini.setValue("Chckbx/CBGrid", 0);
+      ini.setValue("Cmbbx/CBMSPS", 4);
+      ini.setValue("Pnl/PMark", "#102030");
+    }
+    const auto read = readIniFile(path.toStdString());
+    QVERIFY(read.has_value());
+    for (int i = 0; i < values.size(); ++i)
+      QCOMPARE(QString::fromStdString(read->value("MM", "MainMenu" + std::to_string(i)).value_or("(none)")), values[i]);
+    Options o;
+    QVERIFY(readOptionSections(*read, o).empty());
+    QCOMPARE(o.text("EHitGap"), std::string("250"));
+    QCOMPARE(o.text("CBGrid"), std::string("FALSE"));
+    QCOMPARE(o.text("CBMSPS"), std::string("192000"));
+    QCOMPARE(o.text("PMark"), std::string("#102030"));
   }
 
   void wizardRunWithProgressAndStop() {

@@ -3,6 +3,7 @@
 // terminal and of its table, recording times and sound pressure levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cli_runner.h"
@@ -33,7 +34,9 @@ TEST(CliAnalytics, AnalysesOfTheDemoProject) {
             "Number of merged,Positive points,Neutral points,Negative points");
   EXPECT_EQ((*basic)[1].substr(0, 50), "Crickets\\Chirp.trm,Soundscapes\\Meadow Crickets.wav");
   const auto files = filesBelow(exported + "Terminals");
-  EXPECT_EQ(files.size(), 7u + 1u + 2u * 12u + 4u);  // distributions, basic, scatter BMP and PNG, GnuPlot/
+  // distributions, basic, scatter BMP and PNG, GnuPlot/, the run's record
+  EXPECT_EQ(files.size(), 7u + 1u + 2u * 12u + 4u + 1u);
+  EXPECT_NE(std::find(files.begin(), files.end(), "Run settings.txt"), files.end());
   const std::string bmp = readFileBytes(exported + "Terminals/Length vs PeakFrequency.bmp");
   ASSERT_GT(bmp.size(), 54u);
   EXPECT_EQ(bmp.substr(0, 2), "BM");
@@ -55,13 +58,13 @@ TEST(CliAnalytics, AnalysesOfTheDemoProject) {
   ASSERT_EQ(times.status, 0) << times.err;
   EXPECT_EQ(filesBelow(exported + "Times"),
             (std::vector<std::string>{"Audio files overview.csv", "Recording duration vs date time.csv",
-                                      "Recording duration vs time.csv", "Recording times.csv"}));
+                                      "Recording duration vs time.csv", "Recording times.csv", "Run settings.txt"}));
   EXPECT_EQ(stridula::readTextLines(exported + "Times/Recording duration vs time.csv")->size(), 145u);
 
   CliRun levels = runStridula(tmp, {"batch", "Sound Pressure Levels", "--project", srp, "--a", "Soundscapes",
                                     "--answer", "Directory Name=Levels", "--set", "Interval length (ms)=60000"});
   ASSERT_EQ(levels.status, 0) << levels.err;
-  EXPECT_EQ(filesBelow(exported + "Levels").size(), 4u);
+  EXPECT_EQ(filesBelow(exported + "Levels").size(), 4u + 1u);  // and the run's record
   EXPECT_EQ(readFileBytes(exported + "Levels/Channel 1 summary.txt").substr(0, 36),
             "Channel number: 1\r\nFiles analyzed: 3");
 }

@@ -49,7 +49,9 @@ TEST(CliModelBuilding, CutsAtEveryHitAndMergesTheCuts) {
   // The automatic scan wrote its table as Scan\Waves\calls.csv: the cuts go to
   // the table's folder name and base name.
   ASSERT_TRUE(fs::exists(tmp.dir() + "P/Annotations/Terminal-Annotations/Scan/Waves/calls.csv"));
-  const auto found = filesBelow(terminals + "Found/Waves/calls");
+  // the cuts, and the record of the run that made them
+  auto found = filesBelow(terminals + "Found/Waves/calls");
+  EXPECT_EQ(std::erase(found, "Run settings.txt"), 1u);
   EXPECT_EQ(found.size(), 4u) << "one terminal per planted call" << cut.out << cut.err << scan.out;
   for (auto& f : filesBelow(tmp.dir())) std::cerr << f << "\n";
   for (const auto& name : found) EXPECT_EQ(name.rfind("call ch1 ", 0), 0u) << name;
@@ -58,7 +60,7 @@ TEST(CliModelBuilding, CutsAtEveryHitAndMergesTheCuts) {
       batch({"Extract Audio Files (T)", "--a", "Scan", "--set", "Filtered=TRUE", "--answer", "Directory Name=Snips"});
   ASSERT_EQ(snips.status, 0) << snips.err;
   EXPECT_EQ(filesBelow(waves + "Snips/calls"),
-            (std::vector<std::string>{"call_F0.wav", "call_F1.wav", "call_F2.wav", "call_F3.wav"}));
+            (std::vector<std::string>{"Run settings.txt", "call_F0.wav", "call_F1.wav", "call_F2.wav", "call_F3.wav"}));
 
   CliRun avg =
       batch({"Extract Merged Terminals", "--a", "crickets\\call.trm", "--b", "Scan", "--answer", "Directory Name=Avg"});

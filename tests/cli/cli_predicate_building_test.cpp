@@ -49,7 +49,8 @@ TEST(CliPredicateBuilding, ScanTablesBecomePredicatesAndSnippets) {
   };
   CliRun scan = batch({"Scan Audio Files (P)", "--a", "pair.prd", "--b", "night", "--answer", "Directory Name=Scan"});
   ASSERT_EQ(scan.status, 0) << scan.err;
-  ASSERT_EQ(filesBelow(st.GPR.PISRDIR.str() + "Scan"), (std::vector<std::string>{"night/rec.csv", "night/two.csv"}));
+  ASSERT_EQ(filesBelow(st.GPR.PISRDIR.str() + "Scan"),
+            (std::vector<std::string>{"night/Run settings.txt", "night/rec.csv", "night/two.csv"}));
 
   CliRun found = batch({"Extract Predicates", "--a", "Scan", "--answer", "Directory Name=Found"});
   ASSERT_EQ(found.status, 0) << found.err;
@@ -77,8 +78,13 @@ TEST(CliPredicateBuilding, ScanTablesBecomePredicatesAndSnippets) {
     }
   }
   std::sort(predicates.begin(), predicates.end());
-  EXPECT_EQ(filesBelow(st.GPR.PREDDIR.str() + "Found"), predicates);
-  ASSERT_EQ(filesBelow(st.GPR.WAVEDIR.str() + "Snips"), snippets);
+  // beside them, the record of the run that made them
+  auto foundFiles = filesBelow(st.GPR.PREDDIR.str() + "Found");
+  auto snipFiles = filesBelow(st.GPR.WAVEDIR.str() + "Snips");
+  EXPECT_EQ(std::erase(foundFiles, "Run settings.txt"), 1u);
+  EXPECT_EQ(std::erase(snipFiles, "Run settings.txt"), 1u);
+  EXPECT_EQ(foundFiles, predicates);
+  ASSERT_EQ(snipFiles, snippets);
   for (std::size_t i = 0; i < snippets.size(); ++i) {
     TWH wh;
     ASSERT_TRUE(READWH(st, "Snips\\" + snippets[i], wh)) << snippets[i];

@@ -67,7 +67,7 @@ TEST(CliPredicateMerging, MergesIntoClassesAndCleansTheUnsupportedConstituents) 
   ASSERT_EQ(merge.status, 0) << merge.err;
   // Every default fraction (0.5, 0.6, 0.7) lets c join a and b: RTOL is 1 for
   // three against four constituents.
-  std::vector<std::string> expected;
+  std::vector<std::string> expected{"Run settings.txt"};  // and the run's record
   for (const char* pass : {"sim 0.50/", "sim 0.60/", "sim 0.70/"})
     for (const char* cls : {"cr  1.00 class  1.prd", "cr  2.50 class  0.prd"})
       expected.push_back(pass + std::string(cls));
@@ -76,7 +76,8 @@ TEST(CliPredicateMerging, MergesIntoClassesAndCleansTheUnsupportedConstituents) 
   CliRun clean = batch({"Clean up Predicates", "--a", "Merged/sim 0.70", "--answer", "Directory Name=Cleaned"});
   ASSERT_EQ(clean.status, 0) << clean.err;
   // The lead call of c and the whole of lone had one example each.
-  EXPECT_EQ(filesBelow(predicates + "Cleaned"), std::vector<std::string>{"cr  3.00 class  0.prd"});
+  EXPECT_EQ(filesBelow(predicates + "Cleaned"),
+            (std::vector<std::string>{"Run settings.txt", "cr  3.00 class  0.prd"}));
   stridula::testing::ScriptedUI ui;
   stridula::AppState st(ui);
   ASSERT_TRUE(stridula::OPENPROJECTQ(st, srp));

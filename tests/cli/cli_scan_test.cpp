@@ -88,7 +88,8 @@ TEST_F(CliScan, ShardsTogetherWriteTheTablesOfOneRun) {
   std::map<std::string, std::string> whole, sharded;
   for (auto [root, files] : {std::pair{tables + "whole/", &whole}, std::pair{tables + "sharded/", &sharded}})
     for (const auto& e : fs::recursive_directory_iterator(root))
-      if (e.is_regular_file())
+      // the tables; each run leaves its own record of what produced them
+      if (e.is_regular_file() && e.path().filename().string().rfind("Run settings", 0) != 0)
         (*files)[fs::relative(e.path(), root).string()] = stridula::testing::readFileBytes(e.path());
   EXPECT_EQ(whole.size(), 2u);  // dawn and night; dusk has no calls
   EXPECT_EQ(sharded, whole);
@@ -97,6 +98,9 @@ TEST_F(CliScan, ShardsTogetherWriteTheTablesOfOneRun) {
   CliRun second = scan({"--answer", "Directory Name=second", "--jobs", "1", "--shard", "1/2"});
   EXPECT_EQ(second.status, 0) << second.err;
   EXPECT_FALSE(fs::exists(tables + "second"));
+  // the shard that wrote tables leaves its record beside them, under its own name
+  EXPECT_TRUE(fs::exists(tables + "sharded/Run settings (shard 0 of 2).txt"));
+  EXPECT_FALSE(fs::exists(tables + "sharded/Run settings.txt"));
 
   EXPECT_EQ(scan({"--answer", "Directory Name=x", "--shard", "2/2"}).status, 2);
   EXPECT_EQ(runStridula(tmp, {"batch", "Clone Terminals", "--project", srp, "--a", "calls", "--shard", "0/2"}).status,

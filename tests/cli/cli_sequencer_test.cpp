@@ -58,7 +58,7 @@ TEST(CliSequencer, RunsOfCallsBecomePredicatesThatFindTheRunsAgain) {
   CliRun scan = batch({"Scan Audio Files (T)", "--a", "calls", "--b", "site", "--answer", "Directory Name=Scan"});
   ASSERT_EQ(scan.status, 0) << scan.err;
   ASSERT_EQ(filesBelow(st.GPR.TISRDIR.str() + "Scan"),
-            (std::vector<std::string>{"site/a.csv", "site/b.csv", "site/c.csv"}));
+            (std::vector<std::string>{"site/Run settings.txt", "site/a.csv", "site/b.csv", "site/c.csv"}));
 
   CliRun seq =
       batch({"Terminal-Annotations Sequencer", "--a", "Scan", "--set", "Sequencer=Chain", "--set", "dt min (ms)=200",
@@ -68,9 +68,9 @@ TEST(CliSequencer, RunsOfCallsBecomePredicatesThatFindTheRunsAgain) {
   // One predicate per recording with a run, under the table's folder and name
   // and the recording's name; its constituents keep the run's spacing.
   const std::string predA = "Runs\\site\\a\\site\\a.wav\\cr  1.00 class  0.prd";
-  EXPECT_EQ(
-      filesBelow(st.GPR.PREDDIR.str() + "Runs"),
-      (std::vector<std::string>{"site/a/site/a.wav/cr  1.00 class  0.prd", "site/b/site/b.wav/cr  1.00 class  0.prd"}));
+  EXPECT_EQ(filesBelow(st.GPR.PREDDIR.str() + "Runs"),
+            (std::vector<std::string>{"site/Run settings.txt", "site/a/site/a.wav/cr  1.00 class  0.prd",
+                                      "site/b/site/b.wav/cr  1.00 class  0.prd"}));
   for (const std::string& name : {predA, std::string("Runs\\site\\b\\site\\b.wav\\cr  1.00 class  0.prd")}) {
     stridula::TPREDICATE p;
     ASSERT_TRUE(stridula::READPREDICATE(st, name, p)) << name;
@@ -83,7 +83,8 @@ TEST(CliSequencer, RunsOfCallsBecomePredicatesThatFindTheRunsAgain) {
 
   // One predicate-annotation table per recording with a run: the run as one
   // virtual instance.
-  EXPECT_EQ(filesBelow(st.GPR.PISRDIR.str() + "Runs"), (std::vector<std::string>{"a.csv", "b.csv"}));
+  EXPECT_EQ(filesBelow(st.GPR.PISRDIR.str() + "Runs"),
+            (std::vector<std::string>{"Run settings.txt", "a.csv", "b.csv"}));
   for (const auto& [table, start] : {std::pair{"Runs\\a.csv", runA}, std::pair{"Runs\\b.csv", runB}}) {
     stridula::TPISET rows;
     stridula::EXTRACTPISRBYNAME(st, table, rows);
@@ -107,7 +108,8 @@ TEST(CliSequencer, RunsOfCallsBecomePredicatesThatFindTheRunsAgain) {
   // The predicate induced from a finds the run in a and in b, nothing in c.
   CliRun find = batch({"Scan Audio Files (P)", "--a", predA, "--b", "site", "--answer", "Directory Name=Found"});
   ASSERT_EQ(find.status, 0) << find.err;
-  EXPECT_EQ(filesBelow(st.GPR.PISRDIR.str() + "Found"), (std::vector<std::string>{"site/a.csv", "site/b.csv"}));
+  EXPECT_EQ(filesBelow(st.GPR.PISRDIR.str() + "Found"),
+            (std::vector<std::string>{"site/Run settings.txt", "site/a.csv", "site/b.csv"}));
   for (const auto& [table, start] : {std::pair{"Found\\site\\a.csv", runA}, std::pair{"Found\\site\\b.csv", runB}}) {
     stridula::TPISET rows;
     stridula::EXTRACTPISRBYNAME(st, table, rows);

@@ -44,7 +44,7 @@ scan=("Scan Audio Files (T)" --project "$srp" --a . --b .)
 for table in "Field Recordings/maad_spinetail.csv" "Soundscapes/Meadow Crickets.csv" "Soundscapes/Night Pond.csv"; do
   [ -s "$tables/one machine/$table" ] || fail "the scan on one machine wrote no $table"
 done
-count=$(find "$tables/one machine" -type f | wc -l)
+count=$(find "$tables/one machine" -type f -name '*.csv' | wc -l)
 
 cd "$work"
 timeout 600 "$repo/scripts/slurm-scan.sh" --shards 4 --stridula "$stridula" --logs logs --wait --poll 1 -- \
@@ -54,7 +54,8 @@ job=$(cat job.txt)
 for i in 0 1 2 3; do
   grep -q "shard $i/4 " "logs/stridula-scan-${job}_$i.log" || fail "task $i did not run shard $i/4"
 done
-diff -r "$tables/one machine" "$tables/cluster" || fail "the array's tables differ from those of one machine"
+# each run leaves its own record of what produced the tables beside them
+diff -r -x 'Run settings*.txt' "$tables/one machine" "$tables/cluster" || fail "the array's tables differ from those of one machine"
 echo "array job $job: the same $count tables as one machine"
 
 # The three soundscapes in four shards: the fourth holds no recording, so its
@@ -67,6 +68,6 @@ fi
 cat report.txt
 grep -q "task 3: FAILED" report.txt || fail "the failed task 3 is not reported"
 if grep -q "task [012]:" report.txt; then fail "a task that succeeded is reported as failed"; fi
-diff -r "$tables/one machine/Soundscapes" "$tables/partial/Soundscapes" ||
+diff -r -x 'Run settings*.txt' "$tables/one machine/Soundscapes" "$tables/partial/Soundscapes" ||
   fail "the tasks that succeeded did not write the soundscapes' tables"
 echo "PASS"

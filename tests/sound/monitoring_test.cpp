@@ -142,9 +142,9 @@ TEST(SoundMonitoring, RecordsScansAndKeepsTheAnnotatedEvents) {
   EXPECT_EQ(kept.size(), 3u) << text;
   for (const auto& name : kept) EXPECT_EQ(fs::file_size(waves + "Monitoring/Analyzed/" + name), 384044u) << name;
   EXPECT_TRUE(wavsBelow(waves + "Monitoring").empty());  // nothing left unanalysed
-  // one table per kept recording
-  const auto tables =
-      stridula::testing::filesBelow(tmp.dir() + "Stridula Demo/Annotations/Terminal-Annotations/Monitoring");
+  // one table per kept recording, and the run's record beside them
+  auto tables = stridula::testing::filesBelow(tmp.dir() + "Stridula Demo/Annotations/Terminal-Annotations/Monitoring");
+  EXPECT_EQ(std::erase(tables, "Run settings.txt"), 1u);
   EXPECT_EQ(tables.size(), 3u) << text;
   EXPECT_NE(text.find("Monitoring stopped: 4 recordings analysed"), std::string::npos) << text;
   EXPECT_NE(text.find("1 chunks rejected, 0 overruns"), std::string::npos) << text;
