@@ -73,6 +73,7 @@ AnnotationsWindow::AnnotationsWindow(AppState& st, QWidget* parent)
 
   // left: the tables
   tree_ = new FileTree;
+  tree_->setProblemReporter([this](const std::string& text) { st_.ui().message(text); });
   auto* left = new QWidget;
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);

@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 #include "util/files.h"
 #include "util/paths.h"
@@ -53,15 +57,44 @@ void FileTree::MAKETREE(const std::string& folder) {
   folder_ = folder;
   if (folder.empty() || !DIREXISTS(folder)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  FILLTREE(folder, nullptr);
+  std::vector<std::string> problems;
+  FolderIds seen;
+  try {
+    FILLTREE(folder, nullptr, seen, problems);
+  } catch (const std::exception& e) {  // the tree keeps what was read so far
+    problems.push_back(e.what());
+  }
   QApplication::restoreOverrideCursor();
+  if (problems.empty() || !report_) return;
+  std::string text = "Some files of " + folder + " are not shown:";
+  for (const auto& p : problems) text += "\n" + p;
+  report_(text);
 }
 
-void FileTree::FILLTREE(const std::string& folder, QTreeWidgetItem* parent) {
+void FileTree::FILLTREE(const std::string& folder, QTreeWidgetItem* parent, FolderIds& seen,
+                        std::vector<std::string>& problems) {
+  struct stat sb {};
+  if (::stat(folder.c_str(), &sb) != 0) {
+    problems.push_back(folder + ": " + std::strerror(errno));
+    return;
+  }
+  if (!seen.insert({sb.st_dev, sb.st_ino}).second) return;
   std::vector<std::pair<std::string, bool>> entries;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    entries.emplace_back(e.path().filename().string(), e.is_directory());
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code sec;
+    const bool link = it->is_symlink(sec);
+    const fs::file_status st = it->status(sec);
+    if (sec && st.type() != fs::file_type::not_found) {  // a dangling link is shown as a file
+      problems.push_back(it->path().string() + ": " + sec.message());
+      continue;
+    }
+    const bool isDir = fs::is_directory(st);
+    if (isDir && link) continue;
+    entries.emplace_back(it->path().filename().string(), isDir);
+  }
+  if (ec) problems.push_back(folder + ": " + ec.message());
   // Folders (no extension) first, then by text, case-insensitively.
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     const bool da = ISDIR(a.first), db = ISDIR(b.first);
@@ -75,7 +108,7 @@ void FileTree::FILLTREE(const std::string& folder, QTreeWidgetItem* parent) {
     node->setData(0, Qt::UserRole, isDir);
     node->setIcon(0, QIcon::fromTheme(iconName(SETII(name, isDir))));
     if (isDir) {
-      FILLTREE((fs::path(folder) / name).string(), node);
+      FILLTREE((fs::path(folder) / name).string(), node, seen, problems);
       node->setExpanded(false);
     }
   }

@@ -4,6 +4,7 @@
 // selection into paths relative to the tree's folder.
 #include <QTreeWidget>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,13 @@ class FileTree : public QTreeWidget {
  public:
   explicit FileTree(QWidget* parent = nullptr);
   // MAKETREE: clears and fills the tree from folder (trailing separator);
-  // an empty folder name leaves the tree empty.
+  // an empty folder name leaves the tree empty. Links to folders are neither
+  // shown nor entered (the command listings do not enter them either), and a
+  // folder met a second time (a bind mount of an ancestor) is not entered
+  // again. Entries and folders that cannot be read are left out and named,
+  // with the reason, in one report through the problem reporter.
   void MAKETREE(const std::string& folder);
+  void setProblemReporter(std::function<void(const std::string& text)> report) { report_ = std::move(report); }
   // Which files the tree shows and a selected folder stands for (all when
   // unset): a wizard's tree shows the objects its set can use.
   void setFileFilter(std::function<bool(const std::string& name)> accepts) { accepts_ = std::move(accepts); }
@@ -30,9 +36,12 @@ class FileTree : public QTreeWidget {
   bool selectPath(const std::string& relPath);
 
  private:
-  void FILLTREE(const std::string& folder, QTreeWidgetItem* parent);
+  using FolderIds = std::set<std::pair<unsigned long long, unsigned long long>>;
+  void FILLTREE(const std::string& folder, QTreeWidgetItem* parent, FolderIds& seen,
+                std::vector<std::string>& problems);
   std::string folder_;
   std::function<bool(const std::string&)> accepts_;
+  std::function<void(const std::string&)> report_;
 };
 
 // ISDIR: true when the name has no extension.

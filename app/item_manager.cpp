@@ -13,6 +13,7 @@ namespace stridula::app {
 
 ItemManager::ItemManager(AppState& st, int kind, QWidget* parent) : QWidget(parent), st_(st), kind_(kind) {
   tree_ = new FileTree;
+  tree_->setProblemReporter([this](const std::string& text) { st_.ui().message(text); });
   auto* grid = new QGridLayout;
   struct B {
     const char* text;

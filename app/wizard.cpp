@@ -43,6 +43,8 @@ BatchWizard::BatchWizard(AppState& st, QWidget* parent) : QDialog(parent), st_(s
   stack_ = new QStackedWidget;
   stack_->addWidget(treeA_ = new FileTree);
   stack_->addWidget(treeB_ = new FileTree);
+  for (auto* tree : {treeA_, treeB_})
+    tree->setProblemReporter([this](const std::string& text) { st_.ui().message(text); });
   table_ = new QTableWidget(0, 2);
   table_->setHorizontalHeaderLabels({"Key", "Value"});
   table_->horizontalHeader()->setStretchLastSection(true);

@@ -2,6 +2,7 @@
 // visible range of a stored visualization, or of a recording at its initial
 // view, or a selection on it, at a speed, and waits until it has played.
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -23,24 +24,20 @@ namespace stridula::cli {
 
 namespace {
 
-// "T1MS,T2MS,F1HZ,F2HZ" as a selection on the view of ch: the times as image
-// columns, the top edge at F2HZ and the bottom edge at F1HZ.
+// "T1MS,T2MS,F1HZ,F2HZ" as a selection on the view of ch: the times, clamped
+// to the view, as image columns, the top edge at F2HZ and the bottom edge at
+// F1HZ.
 ViewSelection selectionOf(const std::string& text, const TCH& ch, const Geometry& g) {
   std::vector<double> v;
   std::stringstream in(text);
   std::string part;
   while (std::getline(in, part, ',')) {
     const auto x = parseReal(part);
-    if (!x) throw UsageError("--selection wants T1MS,T2MS,F1HZ,F2HZ, not " + text);
+    if (!x || !std::isfinite(*x)) throw UsageError("--selection wants T1MS,T2MS,F1HZ,F2HZ, not " + text);
     v.push_back(*x);
   }
   if (v.size() != 4) throw UsageError("--selection wants T1MS,T2MS,F1HZ,F2HZ, not " + text);
-  ViewSelection sel;
-  sel.SX1 = g.GX0 + T2XD(v[0], ch, g);
-  sel.SX2 = g.GX0 + T2XD(v[1], ch, g);
-  sel.SY1 = F2Y(v[3], ch, g);
-  sel.SY2 = F2Y(v[2], ch, g);
-  return sel;
+  return selectionOfView(v[0], v[1], v[2], v[3], ch, g);
 }
 
 }  // namespace

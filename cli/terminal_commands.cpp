@@ -51,16 +51,23 @@ void checkSets(const HeaderEdits& e) {
   }
 }
 
-// Reads the profile (a missing file is reported) and applies it and the
-// assignments to mh. False when the profile cannot be found.
+// Reads the profile named by --profile into profile. False, with a message and
+// profile left empty, when it cannot be found or cannot be read (short, empty,
+// values outside their limits): the command then changes nothing.
 bool readProfile(AppState& st, CliUI& ui, const HeaderEdits& e, std::optional<TMH>& profile) {
   if (e.profile.empty()) return true;
   if (!isContainedName(e.profile) || !FILEEXISTS(joinPath(st.GPR.SETDIR.str(), e.profile))) {
     ui.message(K2S("nf") + " " + e.profile);
     return false;
   }
-  profile.emplace();
-  READMODP(st, e.profile, *profile, &e.profileLevels);
+  TMH read{};
+  const ProfileRead r = READMODP(st, e.profile, read, &e.profileLevels);
+  if (r == ProfileRead::Missing) ui.message(K2S("nf") + " " + e.profile);  // gone since the check
+  if (r != ProfileRead::Read) {
+    profileUsable(st.ui(), r, e.profile);
+    return false;
+  }
+  profile = read;
   return true;
 }
 

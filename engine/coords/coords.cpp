@@ -59,7 +59,7 @@ std::int32_t T2XD(double ms, const TCH& ch, const Geometry& g) {
 
 std::int64_t X2TILU(std::int32_t x, const TCH& ch, const Geometry& g) {
   if (g.GX <= 0) return ch.T1;
-  return ch.T1 + roundTo<std::int64_t>(static_cast<double>(x - g.GX0) * static_cast<double>(ch.DT) / g.GX);
+  return ch.T1 + roundTo<std::int64_t>((static_cast<double>(x) - g.GX0) * static_cast<double>(ch.DT) / g.GX);
 }
 
 std::int32_t F2Y(double f, const TCH& ch, const Geometry& g) {

@@ -119,7 +119,7 @@ bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const
 }
 
 bool SELECTION2WAVE(AppState& st, const TCH& ch, const ViewSelection& sel, const AbsoluteOutput& out) {
-  if (sel.SX2 - sel.SX1 <= 0) return false;
+  if (sel.SX2 <= sel.SX1) return false;
   const std::int64_t t1 = X2TILU(sel.SX1, ch, st.geometry);
   const std::int64_t t2 = X2TILU(sel.SX2, ch, st.geometry);
   const double f1 = Y2F(sel.SY2, ch, st.geometry);

@@ -212,18 +212,35 @@ std::optional<PlayCursor> Playback::PLAYSCREEN(std::string_view speedText) {
   return playExtract(*sf, ch.DT, ch.WH.SPS, PlayCursor{g.GX0, g.GX0 + g.GX, 0, g.GY, 0});
 }
 
+ViewSelection selectionOfView(double t1Ms, double t2Ms, double f1Hz, double f2Hz, const TCH& ch, const Geometry& g) {
+  const double first = T2MSD(static_cast<double>(ch.T1), ch.WH.SPS);
+  const double last = T2MSD(static_cast<double>(ch.T1) + static_cast<double>(ch.DT), ch.WH.SPS);
+  const auto inView = [&](double ms) { return std::isnan(ms) ? first : std::clamp(ms, first, last); };
+  ViewSelection sel;
+  sel.SX1 = g.GX0 + T2XD(inView(t1Ms), ch, g);
+  sel.SX2 = g.GX0 + T2XD(inView(t2Ms), ch, g);
+  sel.SY1 = F2Y(f2Hz, ch, g);
+  sel.SY2 = F2Y(f1Hz, ch, g);
+  return sel;
+}
+
 std::optional<PlayCursor> Playback::PLAYSELECTION(std::string_view speedText, const ViewSelection& sel) {
   if (!st_.GCUE) return std::nullopt;
   const auto sf = beginPlay(speedText);
   if (!sf) return std::nullopt;
   const TCH& ch = st_.GCUE->CH;
-  const std::int64_t lt1 = X2TILU(sel.SX1, ch, st_.geometry);
-  const std::int64_t lt2 = X2TILU(sel.SX2, ch, st_.geometry);
-  if (lt1 >= lt2 || !makeFolder() || !SELECTION2WAVE(st_, ch, sel, AbsoluteOutput{folder_ + kExtract})) {
+  // only the part of the selection inside the picture plays
+  const Geometry& g = st_.geometry;
+  ViewSelection in = sel;
+  in.SX1 = std::clamp(sel.SX1, g.GX0, g.GX0 + g.GX);
+  in.SX2 = std::clamp(sel.SX2, g.GX0, g.GX0 + g.GX);
+  const std::int64_t lt1 = X2TILU(in.SX1, ch, g);
+  const std::int64_t lt2 = X2TILU(in.SX2, ch, g);
+  if (lt1 >= lt2 || !makeFolder() || !SELECTION2WAVE(st_, ch, in, AbsoluteOutput{folder_ + kExtract})) {
     STOPSOUNDPLAY();
     return std::nullopt;
   }
-  return playExtract(*sf, lt2 - lt1, ch.WH.SPS, PlayCursor{sel.SX1, sel.SX2, sel.SY1, sel.SY2, 0});
+  return playExtract(*sf, lt2 - lt1, ch.WH.SPS, PlayCursor{in.SX1, in.SX2, in.SY1, in.SY2, 0});
 }
 
 void Playback::PLAYINITWAVE() {

@@ -51,6 +51,12 @@ void CUTCSECTION(const TLONGINTA& inTrack, TLONGINTA& outTrack, float sf, const 
 // cannot be read or the output written.
 bool STRETCHMONOWAVE(AppState& st, const std::string& inPath, const std::string& outPath, float sf);
 
+// The selection PLAYSELECTION plays, from milliseconds since the file start
+// and Hz: the times are clamped to the view (T1 .. T1 + DT) before they become
+// columns of the picture (GX0 .. GX0 + GX; NaN is the view's start), the top
+// edge is at f2Hz and the bottom edge at f1Hz.
+ViewSelection selectionOfView(double t1Ms, double t2Ms, double f1Hz, double f2Hz, const TCH& ch, const Geometry& g);
+
 // The cursor line MOVELINE draws while a sound plays: a vertical line from
 // (x, y1) to (x, y2) moving from x1 to x2 (image pixels) in ms milliseconds.
 struct PlayCursor {

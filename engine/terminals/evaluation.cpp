@@ -69,7 +69,9 @@ bool readSelectionTable(AppState& st, const std::string& path, const std::string
     const std::vector<std::string> f = splitTabs(line);
     const auto t0 = f.size() > static_cast<std::size_t>(begin) ? parseReal(f[begin]) : std::nullopt;
     const auto t1 = f.size() > static_cast<std::size_t>(end) ? parseReal(f[end]) : std::nullopt;
-    if (!t0 || !t1 || *t1 < *t0 || f.size() <= static_cast<std::size_t>(label)) {
+    // times are finite, not negative, and the end does not come before the begin
+    const bool times = t0 && t1 && std::isfinite(*t0) && std::isfinite(*t1) && *t0 >= 0 && *t1 >= *t0;
+    if (!times || f.size() <= static_cast<std::size_t>(label)) {
       st.ui().message("Row " + std::to_string(lineNo) + " of " + table + " is not a selection");
       return false;
     }
@@ -202,7 +204,8 @@ bool EVALUATETERMINALS(AppState& st, JobContext& job, const std::vector<std::str
   const double from = settings.realValue("Threshold from").value_or(0.02);
   const double to = settings.realValue("Threshold to").value_or(0.5);
   const double stepsValue = settings.realValue("Steps").value_or(25);
-  if (table.empty() || !(from > 0) || !(to >= from) || !(stepsValue >= 1) || stepsValue > 1000) {
+  if (table.empty() || !std::isfinite(from) || !std::isfinite(to) || !(from > 0) || !(to >= from) ||
+      !(stepsValue >= 1) || stepsValue > 1000) {
     EEE(job.ui(), "Settings wrong!");
     return false;
   }

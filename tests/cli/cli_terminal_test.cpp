@@ -202,6 +202,36 @@ TEST_F(CliTerminal, RefusesBoxesOutsideTheViewAndBadFields) {
   EXPECT_NE(missing.err.find("File cannot be found!"), std::string::npos);
 }
 
+// A profile that cannot be read (cut short, empty, or with a value outside its
+// limits) changes nothing: `set` and `cut` name it, end with status 1 and
+// leave the stored terminal as it was, byte for byte.
+TEST_F(CliTerminal, UnreadableProfilesLeaveTheTerminalAsItWas) {
+  ASSERT_EQ(cut("sp.trm", {"--set", "THP=40", "--set", "THN=20"}).status, 0);
+  const std::string trm = tmp.dir() + "P/Terminals/sp.trm";
+  const std::string before = stridula::testing::readFileBytes(trm);
+  ASSERT_GT(before.size(), 632u);
+  const std::string profile = stridula::testing::readFileBytes(tmp.dir() + "P/Settings/Default.trmp");
+  ASSERT_GE(profile.size(), 152u);
+  std::string wideSteps = profile;  // XINC (offset 72) far beyond any matrix
+  const std::int32_t xinc = 1 << 30;
+  for (int i = 0; i < 4; ++i) wideSteps[72 + i] = static_cast<char>((xinc >> (8 * i)) & 0xff);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } profiles[] = {{"short.trmp", profile.substr(0, 151)}, {"empty.trmp", ""}, {"wide.trmp", wideSteps}};
+  for (const auto& p : profiles) {
+    tmp.write(std::string("P/Settings/") + p.name, p.bytes);
+    CliRun set = runStridula(tmp, {"terminal", "set", "sp.trm", "--project", srp, "--profile", p.name});
+    EXPECT_EQ(set.status, 1) << p.name << ": " << set.err;
+    EXPECT_NE(set.err.find(std::string("File read error! ") + p.name), std::string::npos) << set.err;
+    EXPECT_EQ(stridula::testing::readFileBytes(trm), before) << p.name;
+    CliRun again = cut("sp.trm", {"--profile", p.name});
+    EXPECT_EQ(again.status, 1) << p.name << ": " << again.err;
+    EXPECT_NE(again.err.find(std::string("File read error! ") + p.name), std::string::npos) << again.err;
+    EXPECT_EQ(stridula::testing::readFileBytes(trm), before) << p.name;
+  }
+}
+
 }  // namespace
 
 // "Evaluate Terminals" on the demo: the chirp terminal against the demo's own

@@ -117,6 +117,41 @@ TEST(Evaluation, CommandWritesTheFiguresPerThreshold) {
   fs::remove(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv");
   EXPECT_FALSE(EVALUATETERMINALS(st, job, {"call.trm"}, {"night\\rec.wav"}, s));
   EXPECT_FALSE(fs::exists(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv"));
+
+  // a row whose times are not finite or negative is refused as one whose end
+  // comes before its begin (a NaN box would match every hit); nothing is written
+  for (const char* times : {"nan\tnan", "inf\tinf", "-inf\t1", "0.5\tinf", "-nan\t0.5", "-1\t0.5", "0.3\t0.2"}) {
+    {
+      std::ofstream t(st.GPR.TISRDIR.str() + "times.txt");
+      t << "Begin Time (s)\tEnd Time (s)\tAnnotation\n0.1\t0.2\tcall\n" << times << "\tcall\n";
+    }
+    ui.messages.clear();
+    std::vector<Reference> refs;
+    EXPECT_FALSE(readReferences(st, "times.txt", refs)) << times;
+    ASSERT_FALSE(ui.messages.empty()) << times;
+    EXPECT_EQ(ui.messages.back(), "Row 3 of times.txt is not a selection") << times;
+    SettingsTable ts = cmd->settings(st, in);
+    ASSERT_TRUE(ts.set("Reference Table", "times.txt"));
+    EXPECT_FALSE(EVALUATETERMINALS(st, job, {"call.trm"}, {"night\\rec.wav"}, ts)) << times;
+    EXPECT_FALSE(fs::exists(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv")) << times;
+  }
+
+  // thresholds that are not finite are wrong settings
+  const struct {
+    const char *from, *to;
+  } ranges[] = {{"0.001", "inf"}, {"nan", "0.08"}, {"0.001", "nan"}, {"inf", "inf"}};
+  for (const auto& r : ranges) {
+    SettingsTable ts = cmd->settings(st, in);
+    ASSERT_TRUE(ts.set("Reference Table", "rec.selections.txt"));
+    ASSERT_TRUE(ts.set("Threshold from", r.from));
+    ASSERT_TRUE(ts.set("Threshold to", r.to));
+    ASSERT_TRUE(ts.set("Steps", "2"));
+    ui.messages.clear();
+    EXPECT_FALSE(EVALUATETERMINALS(st, job, {"call.trm"}, {"night\\rec.wav"}, ts)) << r.from << ".." << r.to;
+    EXPECT_FALSE(fs::exists(st.GPR.EXPORTDIR.str() + "Evaluation/call.csv")) << r.from << ".." << r.to;
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().find("Settings wrong"), std::string::npos) << ui.messages.back();
+  }
 }
 
 namespace {

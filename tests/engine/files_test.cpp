@@ -85,6 +85,29 @@ TEST_F(FileListing, FlatListingMatchesTheMaskOnFileNamesOnly) {
   EXPECT_EQ(clean, (Names{".hidden", "A", "b", "link", "notes"}));
 }
 
+// The loops a user makes by hand in a project: a link to the folder itself and
+// one to its parent, both relative. Folder links are not entered, so each file
+// is listed once, from the root as from the folder that holds the link.
+TEST(FolderLoops, LinksToTheFolderItselfOrItsParentAreNotEntered) {
+  TempDir t;
+  t.write("Terminals/Crickets/Chirp.trm", "c");
+  t.write("Annotations/Terminal-Annotations/t.csv", "t");
+  fs::create_directory_symlink(".", t.path() / "Terminals" / "Crickets" / "self");
+  fs::create_directory_symlink("..", t.path() / "Annotations" / "Terminal-Annotations" / "up");
+  const std::string r = t.path().string() + "/";
+
+  Names all;
+  GETALLFILES0(t.path().string(), all);
+  EXPECT_EQ(all, (Names{r + "Annotations/Terminal-Annotations/t.csv", r + "Terminals/Crickets/Chirp.trm"}));
+
+  Names crickets;
+  GETALLFILES(r + "Terminals/", "Crickets", crickets);
+  EXPECT_EQ(crickets, Names{"Crickets\\Chirp.trm"});
+  Names tables;
+  GETALLFILES(r + "Annotations/", "Terminal-Annotations", tables);
+  EXPECT_EQ(tables, Names{"Terminal-Annotations\\t.csv"});
+}
+
 TEST(FileNames, CleanNameAndLastSubFolder) {
   const struct {
     const char* path;

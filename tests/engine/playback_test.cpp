@@ -9,11 +9,13 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 #include "audio/wave_access.h"
 #include "audio/wave_header.h"
 #include "audio_fixtures.h"
+#include "coords/coords.h"
 #include "processing/extraction.h"
 #include "scripted_ui.h"
 #include "sound/resampler.h"
@@ -160,6 +162,44 @@ TEST_F(StretchMonoWave, AMissingInputIsAnIoError) {
   EXPECT_FALSE(STRETCHMONOWAVE(st, dir.dir() + "missing.wav", out, 2));
   EXPECT_EQ(ui.messages, std::vector<std::string>{"File I/O-Error!"});
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Selection times anywhere on the number line become columns of the picture
+// and the frames played stay inside the view. A 48 kHz recording viewed from
+// 1 s to 3 s on 800 columns from GX0 = 100 (120 frames a column) and 24 kHz on
+// 600 rows: times before the view and after its end clamp to its edges.
+TEST(PlaySelection, TimesAreClampedToTheView) {
+  TCH ch;
+  ch.WH.SPS = 48000;
+  ch.T1 = 48000;
+  ch.DT = 96000;
+  ch.F2 = 24000;
+  ch.DF = 24000;
+  Geometry g;
+  g.GX = 800;
+  g.GY = 600;
+  g.GX0 = 100;
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double t1, t2;
+    std::int32_t sx1, sx2;
+  } cases[] = {
+      {-1e12, 1000, 100, 100},  // wholly before the view: no time left
+      {-1e12, 2000, 100, 500}, {1500, 1e300, 300, 900},        {-inf, inf, 100, 900},
+      {1500, 2500, 300, 700},  {std::nan(""), 2000, 100, 500}, {5000, 9000, 900, 900},
+  };
+  for (const auto& c : cases) {
+    const ViewSelection sel = selectionOfView(c.t1, c.t2, 0, 1000, ch, g);
+    EXPECT_EQ(sel.SX1, c.sx1) << c.t1 << " .. " << c.t2;
+    EXPECT_EQ(sel.SX2, c.sx2) << c.t1 << " .. " << c.t2;
+    EXPECT_GE(X2TILU(sel.SX1, ch, g), ch.T1);
+    EXPECT_LE(X2TILU(sel.SX2, ch, g), ch.T1 + ch.DT);
+    EXPECT_EQ(sel.SY1, 575);  // 1000 Hz at 40 Hz a row below 24 kHz
+    EXPECT_EQ(sel.SY2, 600);
+  }
+  // columns at the ends of the integer range convert without overflowing
+  EXPECT_EQ(X2TILU(std::numeric_limits<std::int32_t>::min(), ch, g), 48000 + (-2147483648LL - 100) * 120);
+  EXPECT_EQ(X2TILU(std::numeric_limits<std::int32_t>::max(), ch, g), 48000 + (2147483647LL - 100) * 120);
 }
 
 TEST(PlayCursor, MovesFromX1ToX2OverItsDuration) {
