@@ -59,9 +59,7 @@ MonitorRecorder::~MonitorRecorder() {
 }
 
 bool MonitorRecorder::start() {
-  // A generous latency lets the server hold what the recorder has not yet
-  // read on a busy machine instead of dropping it.
-  pid_ = spawn({"parecord", "--raw", "--format=s32le", "--rate=48000", "--channels=1", "--latency-msec=250",
+  pid_ = spawn({"parecord", "--raw", "--format=s32le", "--rate=48000", "--channels=1", "--latency-msec=20",
                 "--device=stridula_null.monitor", path_});
   if (pid_ < 0) return false;
   usleep(300 * 1000);  // the stream is connected before anything plays
@@ -70,7 +68,7 @@ bool MonitorRecorder::start() {
 
 std::vector<std::int32_t> MonitorRecorder::stop() {
   if (pid_ > 0) {
-    usleep(800 * 1000);  // the last buffers reach the file
+    usleep(300 * 1000);
     kill(pid_, SIGTERM);
     waitFor(pid_);
     pid_ = -1;
